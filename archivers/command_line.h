@@ -1,0 +1,40 @@
+// The DOS command lines the three archiver programs accept. Every word
+// after the archive's name is a plain argument: a name that begins with "-"
+// there is a file name, never an option.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mrl {
+
+struct ExtractCommand {
+  std::string archive;
+  std::string dest;
+  std::vector<std::string> names;
+  bool overwrite = false;
+};
+
+struct ParsedCommand {
+  std::optional<ExtractCommand> command;
+  std::string error;  // set when `command` is empty
+};
+
+// PKUNZIP.EXE: [-e] [-o] ARCHIVE DEST FILES... Options are the words before
+// the archive that begin with "-"; letters may be combined ("-eo") and are
+// read without case. -e (extract) is the default, -o overwrites.
+ParsedCommand ParsePkunzipCommand(const std::vector<std::string>& args);
+
+// LHA.EXE: e ARCHIVE DEST FILES... The command word is read without case.
+// Trailing words such as "> nul" are names that match nothing. Existing
+// files are overwritten.
+ParsedCommand ParseLhaCommand(const std::vector<std::string>& args);
+
+// ARJ.EXE passes its words to arj unchanged; this finds the directory to
+// create first. For the commands e and x it is the first word after the
+// archive (switches, words beginning with "-", are skipped as arj does)
+// when that word ends in a separator, or holds one and more words follow.
+std::optional<std::string> ArjDestination(const std::vector<std::string>& args);
+
+}  // namespace mrl

@@ -1,0 +1,7 @@
+// config/: MORLEND.CFG, the one file both programs share.
+//   config_record.h ConfigRecord, its layout and default, kConfigFileName
+//   config_file.h   LoadRunConfig, RewriteRunConfig (MORLEND's load and rewrite)
+#pragma once
+
+#include "config/config_file.h"
+#include "config/config_record.h"

@@ -1,0 +1,125 @@
+#include "config/config_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "runtime/clock.h"
+#include "runtime/error.h"
+#include "runtime/file_system.h"
+
+namespace mrl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// MORLEND opens the bare name, so each test runs in its own directory.
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           (std::string("mrl_config_") + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(dir_);
+  }
+
+  static void WriteBytes(const std::string& bytes) {
+    std::ofstream(kConfigFileName, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  static std::string ReadBytes() {
+    std::ifstream in(kConfigFileName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::string Patterned(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 13 + 1);
+    return s;
+  }
+  uint16_t FailureOf(const std::function<void()>& op) {
+    try {
+      op();
+    } catch (const RunError& e) {
+      return e.code();
+    }
+    return 0;
+  }
+
+  fs::path old_cwd_, dir_;
+  FixedClock clock_{LocalDateTime{}};
+  Dos dos_{RealFileSystem(), clock_};
+};
+
+TEST_F(ConfigFileTest, LoadTakesTheFirst1115Bytes) {
+  const std::string bytes = Patterned(2000);
+  WriteBytes(bytes);
+  const ConfigRecord rec = LoadRunConfig(dos_);
+  EXPECT_EQ(std::string(rec.bytes().begin(), rec.bytes().end()), bytes.substr(0, 1115));
+}
+
+TEST_F(ConfigFileTest, LoadFailures) {
+  struct Case {
+    const char* name;
+    int size;  // -1: no file
+    uint16_t code;
+  } cases[] = {
+      {"missing", -1, dos::kFileNotFound},
+      {"empty", 0, dos::kReadPastEnd},
+      {"one byte short", 1114, dos::kReadPastEnd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(kConfigFileName);
+    if (c.size >= 0) WriteBytes(Patterned(static_cast<size_t>(c.size)));
+    EXPECT_EQ(FailureOf([&] { LoadRunConfig(dos_); }), c.code);
+    // A failed load changes nothing on disk.
+    if (c.size >= 0) EXPECT_EQ(ReadBytes(), Patterned(static_cast<size_t>(c.size)));
+  }
+}
+
+TEST_F(ConfigFileTest, ReadOnlyFileCannotBeLoaded) {
+  WriteBytes(Patterned(1115));
+  fs::permissions(kConfigFileName, fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(FailureOf([&] { LoadRunConfig(dos_); }), dos::kAccessDenied);
+}
+
+TEST_F(ConfigFileTest, RewriteGivesBackTheSameBytesAndCutsTheRest) {
+  std::string bytes = Patterned(2000);
+  bytes[1114] = '+';
+  WriteBytes(bytes);
+  const ConfigRecord rec = LoadRunConfig(dos_);
+  RewriteRunConfig(dos_, rec);
+  EXPECT_EQ(ReadBytes(), bytes.substr(0, 1115));
+  EXPECT_EQ(LoadRunConfig(dos_), rec);
+}
+
+TEST_F(ConfigFileTest, RewriteCreatesAMissingFile) {
+  RewriteRunConfig(dos_, ConfigRecord::Default());
+  const std::string bytes = ReadBytes();
+  ASSERT_EQ(bytes.size(), 1115u);
+  EXPECT_EQ(bytes[775], 1);
+  EXPECT_EQ(bytes[1114], '+');
+}
+
+TEST_F(ConfigFileTest, ReadOnlyFileIsNotReplaced) {
+  const std::string bytes = Patterned(1115);
+  WriteBytes(bytes);
+  fs::permissions(kConfigFileName, fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(FailureOf([&] { RewriteRunConfig(dos_, ConfigRecord::Default()); }),
+            dos::kAccessDenied);
+  EXPECT_EQ(ReadBytes(), bytes);
+}
+
+}  // namespace
+}  // namespace mrl

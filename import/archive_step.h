@@ -1,0 +1,90 @@
+// The archive-description step of a new entry: an ARJ, ZIP or LHA upload
+// is handed to its archiver to extract FILE_ID.DIZ into the work
+// directory, and a FILE_ID.DIZ standing there then becomes the entry's
+// description and extended lines and is deleted.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config_record.h"
+#include "runtime/dos.h"
+#include "screen/console.h"
+
+namespace mrl {
+
+inline constexpr char kFileIdName[] = "FILE_ID.DIZ";
+inline constexpr size_t kArchiverCommandLineCapacity = 255;
+inline constexpr size_t kProbeLength = 5;
+inline constexpr size_t kFileIdDescriptionLength = 60;
+inline constexpr size_t kFileIdExtLineLength = 50;
+
+enum class ArchiveKind { kNone, kArj, kZip, kLha };
+
+// The kind told by an upload's first characters, tested in this order:
+// ARJ (bytes 60h EAh), ZIP ("PK"), LHA ("lh" as characters 4 and 5).
+ArchiveKind ProbeArchiveKind(std::string_view probe);
+
+// The archiver's DOS command line: prefix, download directory, the name
+// column as read (its blanks included), one blank, work directory, suffix;
+// kept to 255 characters. The record of what is run.
+std::string BuildArchiverCommandLine(ArchiveKind kind, std::string_view download_path,
+                                     std::string_view name_field,
+                                     std::string_view work_directory);
+
+// The same line's parts as the host program's arguments: the archive and
+// the destination as host paths (the destination ending in "/"), each one
+// argument whatever it holds; a path beginning with "-" gets "./" in front.
+std::vector<std::string> ArchiverArguments(ArchiveKind kind, std::string archive_host_path,
+                                           std::string destination_host_path);
+
+// ArjPath, PkunzipPath or LhaPath; empty for none.
+std::string ArchiverPath(ArchiveKind kind, const ConfigRecord& config);
+
+// Starts an archiver; the step never looks at the result.
+class ArchiveRunner {
+ public:
+  virtual ~ArchiveRunner() = default;
+  virtual uint16_t Run(const std::string& program_path,
+                       const std::vector<std::string>& arguments) = 0;
+};
+
+// The program runner's RunProgram.
+ArchiveRunner& ProgramArchiveRunner();
+
+struct ArchiveStepInput {
+  const ConfigRecord& config;
+  std::string download_path;   // DOS directory text ending in "\"
+  std::string name_field;      // the listing's name column as read
+  std::string work_directory;  // DOS directory text ending in "\"
+  bool runner_ready = false;
+};
+
+// The entry's description buffers, worked on in place; they keep the
+// listing's text unless a FILE_ID.DIZ is found.
+struct EntryDescription {
+  std::string& Description;
+  std::array<std::string, 4>& ExtLine;
+  bool& ExtendedMark;
+};
+
+struct ArchiveStepResult {
+  bool not_found = false;  // searched, and no FILE_ID.DIZ stood in the work directory
+  bool found = false;      // a FILE_ID.DIZ was read (and deleted)
+  ArchiveKind kind = ArchiveKind::kNone;
+  bool archiver_run = false;
+  std::string command_line;  // the DOS line of the archiver run, else empty
+};
+
+// One entry's step. Open, read and delete failures raise the run-time
+// failure as every file operation does. area_row is set to the cursor row
+// before an archiver runs (the screen restore leaves the cursor at the
+// window's top-left corner).
+void RunArchiveDescriptionStep(Dos& dos, Console& console, ArchiveRunner& runner,
+                               const ArchiveStepInput& input, EntryDescription io,
+                               ArchiveStepResult& result, int& area_row);
+
+}  // namespace mrl

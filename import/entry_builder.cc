@@ -1,0 +1,168 @@
+#include "import/entry_builder.h"
+
+#include "bbsfiles/record_io.h"
+#include "bbsfiles/user_record.h"
+#include "import/listing_reader.h"
+#include "screen/screen_helpers.h"
+
+namespace mrl {
+namespace {
+
+constexpr size_t kUserRecordSize = UserRecord::kSize;
+constexpr int kCountColumn = 41;
+constexpr int kLightCyan = 11;
+constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30};
+
+int DigitsAt(std::string_view text, size_t pos) {
+  int value = 0;
+  for (size_t i = pos; i < pos + 2 && i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') break;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+bool IsWholeNumber(std::string_view text, int16_t* value) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i == text.size()) return false;
+  long number = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    number = number * 10 + (text[i] - '0');
+    if (number > 32768) return false;
+  }
+  if (negative) number = -number;
+  if (number < -32768 || number > 32767) return false;
+  if (value) *value = static_cast<int16_t>(number);
+  return true;
+}
+
+int16_t UploaderNumberFrom(std::string_view argument) {
+  int16_t n = 1;
+  return IsWholeNumber(argument, &n) ? n : 1;
+}
+
+std::string DateText(const LocalDateTime& now) {
+  return TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + TwoDigits(now.year % 100);
+}
+
+int16_t DateToDayNumber(std::string_view date_text) {
+  const int month = DigitsAt(date_text, 0);
+  const int day = DigitsAt(date_text, 3);
+  int yy = DigitsAt(date_text, 6);
+  if (yy < 85) yy += 100;
+  const int y = yy - 85;
+  long days = 365L * y;
+  for (int i = 0; i <= y; ++i) {
+    if ((i + 1) % 4 == 0) ++days;
+  }
+  for (int m = 1; m < month && m <= 11; ++m) days += kMonthDays[m - 1];
+  days += day - 1;
+  return static_cast<int16_t>(static_cast<uint16_t>(days & 0xFFFF));
+}
+
+void StripFormFeeds(std::string& text) {
+  for (char& c : text) {
+    if (c == '\x0C') c = '\0';
+  }
+}
+
+std::string LookUpUserName(RunContext& run, int16_t n) {
+  RunState& s = run.state;
+  s.CurrentFileName = s.General.DataPath() + "USERS.DAT";
+  RecordFile users(run.dos, s.CurrentFileName, kUserRecordSize);
+  users.Open();
+  if (n < 0 || static_cast<uint32_t>(n) >= users.Size()) n = 1;
+  users.Seek(static_cast<uint32_t>(n));
+  UserRecord user;
+  ReadRecord(users, user);
+  users.Close();
+  return user.UserName();
+}
+
+int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source) {
+  RunState& s = run.state;
+  int32_t n = 1;
+  RecordFile extended(run.dos, s.General.DataPath() + "EXTENDED.DAT", ExtendedRecord::kSize);
+  for (int i = 0; i < 4; ++i) s.Extended.SetExtLine(i + 1, s.ExtLine[static_cast<size_t>(i)]);
+  if (extended.TryOpen() != 0) {
+    // A new EXTENDED.DAT starts with a copy in record 0, which nothing points to.
+    extended.Create();
+    WriteRecord(extended, s.Extended);
+  } else {
+    // Record numbers past 16 bits are kept whole in the 32-bit pointer.
+    n = static_cast<int32_t>(extended.Size());
+    extended.Seek(static_cast<uint32_t>(n));
+  }
+  if (source == ExtendedSource::kArchive) {
+    for (int i = 0; i < 4; ++i) {
+      StripFormFeeds(s.ExtLine[static_cast<size_t>(i)]);
+      s.Extended.SetExtLine(i + 1, s.ExtLine[static_cast<size_t>(i)]);
+    }
+  }
+  WriteRecord(extended, s.Extended);
+  extended.Close();
+  return n;
+}
+
+void BuildEntry(RunContext& run) {
+  RunState& s = run.state;
+  Console& con = run.console;
+  s.DizFound = false;
+  s.DizNotFound = false;
+  if (run.archive_step) run.archive_step(run);
+
+  int32_t n = -1;
+  if (s.Config.SearchFileId() != 0 && s.DizFound) {
+    n = AppendExtendedRecord(run, ExtendedSource::kArchive);
+  } else if (s.ExtendedMark) {
+    n = AppendExtendedRecord(run, ExtendedSource::kListing);
+  }
+
+  RecordFile upload(run.dos, s.Area.DownloadPath() + FileNameOnDisk(s.NameField), 1);
+  upload.Open();
+  const uint32_t size = upload.Size();
+
+  const uint8_t divisor = s.General.PointDivisor();
+  // A divisor of 0 gives no points rather than a division by zero.
+  const uint32_t points = divisor == 0 ? 0 : (size / divisor) / 1024;
+  s.Entry.SetFilePoints(static_cast<int16_t>(static_cast<uint16_t>(points & 0xFFFF)));
+  s.Entry.SetReserved76(0);
+  s.Entry.SetTailBytes(static_cast<uint8_t>(size % 128));
+  s.Entry.SetBlocks(static_cast<uint16_t>((size / 128) & 0xFFFF));
+
+  const int16_t uploader = UploaderNumberFrom(s.UploaderArgument);
+  s.Entry.SetUploaderNum(uploader);
+  s.Entry.SetUploaderName(LookUpUserName(run, uploader));
+
+  const std::string date = DateText(run.dos.clock().Now());
+  s.Entry.SetDateText(date);
+  s.Entry.SetDayNumber(DateToDayNumber(date));
+  s.Entry.SetExtPointer(s.ExtendedMark ? n : -1);
+  s.Entry.SetReserved135(0);
+
+  con.GotoXY(kCountColumn, s.AreaRow);
+  StripFormFeeds(s.Description);
+  s.Entry.SetFileName(s.EntryName);
+  s.Entry.SetDescription(s.Description);
+  WriteRecord(*s.DirFile, s.Entry);
+
+  ++s.UploadedCount;
+  ++s.AreaCount;
+  CursorOn(con);
+  con.TextColor(kLightCyan);
+  con.WriteNumber(s.AreaCount);
+
+  run.log.StartLogLine('+');
+  run.log.Write("Processed " + s.NameField + "  " + std::to_string(size) + " bytes in   " +
+                WithoutCodes(s.Area.AreaName()));
+  run.log.EndLine();
+  upload.Close();
+}
+
+}  // namespace mrl

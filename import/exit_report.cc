@@ -1,0 +1,65 @@
+#include "import/exit_report.h"
+
+#include "import/sysop_notice.h"
+#include "screen/screen_helpers.h"
+
+namespace mrl {
+namespace {
+
+constexpr uint8_t kGreen = 0x02;
+constexpr uint8_t kWhite = 0x0F;
+constexpr uint8_t kLightGrey = 0x07;
+
+}  // namespace
+
+void ExitReport(RunContext& run, ExitState& state) {
+  Console& con = run.console;
+  RunState& s = run.state;
+  con.SetTextAttr(kGreen);
+  if (state.code != 0) {
+    const std::string error_line = kErrorLinePrefix + std::to_string(state.code) + " at " +
+                                   FormatLocation(state.where) + ".";
+    con.Write(error_line);
+    con.WriteLn();
+    const std::string summary = RunSummary(s);
+    con.SetTextAttr(kWhite);
+    WriteCentered(con, summary, con.WhereY() + 1);
+
+    if (state.code == dos::kCtrlBreak) {
+      run.log.StartLogLine('X');
+      run.log.Write("Ctrl-Break Abort");
+      run.log.EndLine();
+    } else {
+      run.log.StartLogLine('X');
+      run.log.Write(error_line);
+      run.log.EndLine();
+      if (state.code == dos::kFileNotFound) {
+        run.log.StartLogLine('X');
+        run.log.Write(s.CurrentFileName + " could not be found.");
+        run.log.EndLine();
+      } else if (state.code == dos::kAccessDenied) {
+        run.log.WriteWrappedLogText(s.Area.AreaName(), kCdRomMessage);
+      }
+    }
+    run.log.StartLogLine('~');
+    run.log.Write(summary);
+    run.log.EndLine();
+    run.log.EndLine();
+
+    // The close of FBASES.DAT fails when it was never opened; the report
+    // then treats the run as ended normally, as it always has.
+    if (!s.FileBases || s.FileBases->TryClose() != 0) state.code = 0;
+    run.log.Close();
+    if (state.code != dos::kCtrlBreak && s.Config.NotifySysOp() != 0) SendSysOpNotice(run);
+    state.code = 0;
+    state.where = ErrorLocation{};
+  }
+  CursorOn(con);
+  con.WriteLn();
+  con.WriteLn();
+  con.WriteLn();
+  con.GotoXY(1, con.WhereY() - 2);
+  con.SetTextAttr(kLightGrey);
+}
+
+}  // namespace mrl

@@ -1,0 +1,13 @@
+// import/: MORLEND, the import run.
+//   morlend_app.h    the whole run on a given host (RunMorlend)
+//   run_driver.h     start, area loop, end (RunDriver)
+//   listing_reader.h ReadListingEntry, NormaliseName, SplitDescription, ...
+//   entry_builder.h  BuildEntry, AppendExtendedRecord, DateToDayNumber, ...
+//   archive_step.h   descriptions from FILE_ID.DIZ inside uploads
+//   run_log.h        MORLEND.LOG
+//   exit_report.h    ExitReport, the one exit procedure
+//   sysop_notice.h   SendSysOpNotice, the mail to the SysOp
+//   run_state.h      the run's state; run_context.h what the Parts share
+#pragma once
+
+#include "import/morlend_app.h"

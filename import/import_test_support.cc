@@ -1,0 +1,198 @@
+#include "import/import_test_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "bbsfiles/record_io.h"
+
+namespace mrl {
+namespace {
+
+std::string MakeTempDir() {
+  char pattern[] = "/tmp/mrl-import-XXXXXX";
+  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+std::string Cwd() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? buf : "/";
+}
+
+template <class R>
+std::vector<R> ReadRecords(const std::string& path) {
+  const std::string bytes = ReadHostFile(path);
+  std::vector<R> out(bytes.size() / R::kSize);
+  for (size_t i = 0; i < out.size(); ++i) {
+    std::copy_n(bytes.data() + i * R::kSize, R::kSize, reinterpret_cast<char*>(out[i].bytes().data()));
+  }
+  return out;
+}
+
+}  // namespace
+
+LocalDateTime TestNow() {
+  LocalDateTime now;
+  now.year = 1994;
+  now.month = 6;
+  now.day = 15;
+  now.day_of_week = 3;
+  now.hour = 9;
+  now.minute = 5;
+  now.second = 3;
+  return now;
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteHostFile(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<FileEntryRecord> ReadDirRecords(const std::string& path) {
+  return ReadRecords<FileEntryRecord>(path);
+}
+
+std::vector<ExtendedRecord> ReadExtendedRecords(const std::string& path) {
+  return ReadRecords<ExtendedRecord>(path);
+}
+
+ImportFixture::ImportFixture()
+    : root_(MakeTempDir()),
+      old_cwd_(Cwd()),
+      clock_(TestNow()),
+      dos_(std::make_unique<Dos>(RealFileSystem(), clock_)),
+      log_(std::make_unique<RunLog>(*dos_, clock_)),
+      run_{*dos_, console_, *log_, state_, nullptr} {
+  if (chdir(root_.c_str()) != 0) throw std::runtime_error("chdir failed");
+  general.SetDataPath("DATA\\");
+  general.SetMsgPath("MSGS\\");
+  general.SetTempPath("TEMP\\");
+  general.SetPointDivisor(1);
+  for (int k = 1; k <= 10; ++k) scheme.SetSchemeColor(k, static_cast<uint8_t>(0x10 + k));
+  std::filesystem::create_directories(root_ + "/DATA");
+  std::filesystem::create_directories(root_ + "/FILES");
+}
+
+ImportFixture::~ImportFixture() {
+  if (chdir(old_cwd_.c_str()) != 0) {
+    // Nothing sensible to do in a destructor.
+  }
+  std::error_code ec;
+  std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  for (auto& p : std::filesystem::recursive_directory_iterator(root_, ec)) {
+    std::filesystem::permissions(p.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+  }
+  std::filesystem::remove_all(root_, ec);
+}
+
+void ImportFixture::WriteBbs(const std::vector<TestArea>& areas, int users) {
+  WriteHostFile(root_ + "/RENEGADE.DAT", RecordBytes(general));
+  WriteHostFile(root_ + "/DATA/SCHEME.DAT", RecordBytes(scheme));
+  WriteHostFile(root_ + "/MORLEND.CFG", RecordBytes(config));
+  std::string bases;
+  for (const TestArea& a : areas) {
+    FileAreaRecord r;
+    r.SetAreaName(a.name);
+    r.SetAreaFileName(a.file_name);
+    r.SetDownloadPath(a.download);
+    r.SetAreaFlags(a.flags);
+    bases += RecordBytes(r);
+    std::string dir;
+    for (const std::string& known : a.known) {
+      FileEntryRecord e;
+      e.SetFileName(known);
+      e.SetDescription("known");
+      dir += RecordBytes(e);
+    }
+    if (!a.known.empty()) WriteHostFile(root_ + "/DATA/" + a.file_name + ".DIR", dir);
+  }
+  WriteHostFile(root_ + "/DATA/FBASES.DAT", bases);
+  std::string user_bytes;
+  for (int i = 0; i < users; ++i) {
+    UserRecord u;
+    u.SetUserName(i == 1 ? "Sam Sysop" : "User " + std::to_string(i));
+    u.SetSecondName(i == 1 ? "Sam" : "");
+    user_bytes += RecordBytes(u);
+  }
+  WriteHostFile(root_ + "/DATA/USERS.DAT", user_bytes);
+}
+
+void ImportFixture::SetUpArea(const std::vector<std::string>& known, const TestArea& area) {
+  TestArea a = area;
+  a.known = known;
+  WriteBbs({a});
+  state_.General = general;
+  state_.Config = config;
+  state_.Scheme = scheme;
+  state_.Area.SetAreaName(a.name);
+  state_.Area.SetAreaFileName(a.file_name);
+  state_.Area.SetDownloadPath(a.download);
+  state_.Area.SetAreaFlags(a.flags);
+  state_.DirFile = std::make_unique<RecordFile>(*dos_, "DATA\\" + a.file_name + ".DIR", FileEntryRecord::kSize);
+  if (state_.DirFile->TryOpen() != 0) state_.DirFile->Create();
+  state_.KnownNames.assign(2000, std::string(12, ' '));
+  state_.KnownCount = 0;
+  while (!state_.DirFile->Eof()) {
+    ReadRecord(*state_.DirFile, state_.Entry);
+    state_.KnownNames[state_.KnownCount++] = state_.Entry.FileName();
+  }
+  if (!log_->is_open()) log_->OpenRunLog();
+}
+
+void ImportFixture::AddUpload(const std::string& name, size_t size, const std::string& download) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  WriteHostFile(root_ + "/" + download + "/" + name, bytes);
+}
+
+void ImportFixture::WriteListing(const std::string& text, const std::string& download,
+                                 const std::string& name) {
+  WriteHostFile(root_ + "/" + download + "/" + name, text);
+}
+
+RunContext& ImportFixture::OpenListing(const std::string& download, const std::string& name) {
+  state_.Listing = std::make_unique<TextReader>(*dos_, download + "\\" + name);
+  state_.Listing->Open();
+  return run_;
+}
+
+void ImportFixture::CloseLog() {
+  if (log_->is_open()) log_->Close();
+}
+
+std::vector<std::string> ImportFixture::LogEventTexts() const {
+  std::vector<std::string> out;
+  std::istringstream in(LogText());
+  std::string line;
+  while (std::getline(in, line, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // "M HH:MM:SS  text"
+    if (line.size() >= 12 && line[1] == ' ' && line[4] == ':' && line[7] == ':') {
+      out.push_back(line.substr(0, 1) + "|" + line.substr(12));
+    }
+  }
+  return out;
+}
+
+std::string ImportFixture::Row(int row) const {
+  std::string text = console_.RowText(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace mrl

@@ -1,0 +1,39 @@
+// Reads an area's listing one entry at a time: the name column, the
+// description and its continuation lines; tells new, duplicate or missing.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "import/run_context.h"
+
+namespace mrl {
+
+enum class ListingVerdict { kNew, kDuplicate, kMissing };
+
+// The padded 12-character .DIR form: FOO.ZIP -> "FOO     .ZIP".
+std::string NormaliseName(std::string_view name_field);
+
+struct SplitResult {
+  std::string Description;
+  std::array<std::string, 4> ExtLine;
+  bool ExtendedMark = false;
+};
+// Breaks a description longer than 50 characters at blank ! , ; ?
+SplitResult SplitDescription(std::string_view text);
+
+// The name as it names a file on disk: trailing blanks dropped. Empty when
+// the name could reach outside the download directory (a separator, a drive
+// colon, "..") or holds a NUL, so such an entry counts as missing.
+std::string FileNameOnDisk(std::string_view name_field);
+
+// Reads the next entry into state (NameField, EntryName, DescriptionText),
+// logs and counts a duplicate or a missing file itself.
+ListingVerdict ReadListingEntry(RunContext& run);
+// Puts the split description into state.
+void SplitDescriptionInto(RunState& state);
+void ReadContinuationLines(RunContext& run);
+void SkipContinuationLines(RunContext& run);
+
+}  // namespace mrl

@@ -1,0 +1,81 @@
+// MORLEND's run state, owned by the run driver for the whole run and
+// worked on in place by the listing reader, the entry builder, the archive
+// step and the exit report.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bbsfiles/extended_record.h"
+#include "bbsfiles/file_area_record.h"
+#include "bbsfiles/file_entry_record.h"
+#include "bbsfiles/general_record.h"
+#include "bbsfiles/scheme_record.h"
+#include "config/config_record.h"
+#include "runtime/record_file.h"
+#include "runtime/text_file.h"
+
+namespace mrl {
+
+inline constexpr char kDefaultListingName[] = "FILES.BBS";
+inline constexpr size_t kKnownNamesSlots = 2000;
+
+struct RunState {
+  // From the command line.
+  std::string ListingName = kDefaultListingName;
+  std::string UploaderArgument;  // the first argument as given, "" when none
+  bool RunnerReady = false;
+
+  std::string CurrentFileName;
+  ConfigRecord Config;
+  GeneralRecord General;
+  SchemeRecord Scheme;
+  FileAreaRecord Area;          // the last one read; empty before the first
+  bool AreaRead = false;
+
+  // Receives every .DIR record read and is then filled in for each new
+  // entry, so bytes nobody sets carry over as the BBS expects.
+  FileEntryRecord Entry;
+  ExtendedRecord Extended;
+
+  // Per area. Slots beyond KnownCount are unused; a .DIR file with more
+  // than the usual 2000 records gets a larger table.
+  std::vector<std::string> KnownNames;
+  uint32_t KnownCount = 0;
+  int AreaRow = 1;
+  uint16_t AreaCount = 0;
+
+  uint16_t UploadedCount = 0;
+  uint16_t DuplicateCount = 0;
+
+  // Listing reader state.
+  uint8_t CarriedChar = 0;
+  bool LastWasMissing = false;
+
+  // One listing entry.
+  std::string NameField;
+  std::string EntryName;
+  std::string DescriptionText;
+  std::string Description;
+  std::array<std::string, 4> ExtLine;
+  bool ExtendedMark = false;
+  bool DizNotFound = false;  // set by the archive step when it searched in vain
+  bool DizFound = false;
+
+  // Files open across calls.
+  std::unique_ptr<RecordFile> FileBases;  // FBASES.DAT
+  std::unique_ptr<RecordFile> DirFile;    // the area's .DIR
+  std::unique_ptr<TextReader> Listing;
+};
+
+// "12 file(s) uploaded and 3 duplicate(s)."
+std::string RunSummary(const RunState& state);
+
+// Work directory from TempPath: its last character replaced by "1\", kept
+// to 40 characters (C:\BBS\TEMP\ gives C:\BBS\TEMP1\; empty gives 1\).
+std::string WorkDirectoryFrom(const std::string& temp_path);
+
+}  // namespace mrl

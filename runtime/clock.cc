@@ -1,0 +1,37 @@
+#include "runtime/clock.h"
+
+#include <ctime>
+
+namespace mrl {
+namespace {
+
+class HostClock : public Clock {
+ public:
+  LocalDateTime Now() override {
+    // Through the C library, never a raw system call, so faketime applies.
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local = {};
+    const time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &local);
+    LocalDateTime result;
+    result.year = local.tm_year + 1900;
+    result.month = local.tm_mon + 1;
+    result.day = local.tm_mday;
+    result.day_of_week = local.tm_wday;
+    result.hour = local.tm_hour;
+    result.minute = local.tm_min;
+    result.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    result.hundredths = static_cast<int>(now.tv_nsec / 10000000);
+    return result;
+  }
+};
+
+}  // namespace
+
+Clock& SystemClock() {
+  static HostClock clock;
+  return clock;
+}
+
+}  // namespace mrl

@@ -1,0 +1,53 @@
+#include "runtime/ctrl_break.h"
+
+#include <csignal>
+
+#include "runtime/error.h"
+
+namespace mrl {
+namespace {
+
+volatile std::sig_atomic_t g_break_pending = 0;
+bool g_checking = true;
+
+extern "C" void OnBreakSignal(int) { g_break_pending = 1; }
+
+constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+}  // namespace
+
+void InstallBreakHandlers() {
+  struct sigaction action = {};
+  action.sa_handler = OnBreakSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a blocking wait returns EINTR so its caller can check the
+  // flag; the file layer retries interrupted calls itself.
+  action.sa_flags = 0;
+  for (const int signal_number : kBreakSignals) sigaction(signal_number, &action, nullptr);
+}
+
+void RestoreDefaultBreakSignals() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : kBreakSignals) sigaction(signal_number, &action, nullptr);
+}
+
+void RequestBreak() { g_break_pending = 1; }
+
+bool BreakRequested() { return g_break_pending != 0; }
+
+void ClearBreak() { g_break_pending = 0; }
+
+void CheckBreak() {
+  if (g_checking && g_break_pending != 0) {
+    g_break_pending = 0;
+    RaiseAt(dos::kCtrlBreak, ErrorLocation{0, 0});
+  }
+}
+
+void SetBreakChecking(bool on) { g_checking = on; }
+
+bool BreakChecking() { return g_checking; }
+
+}  // namespace mrl

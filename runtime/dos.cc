@@ -1,0 +1,358 @@
+#include "runtime/dos.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "runtime/ctrl_break.h"
+#include "runtime/dos_checks.h"
+#include "runtime/error.h"
+
+namespace mrl {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool HasDrivePrefix(const std::string& name) {
+  return name.size() >= 2 && IsLetter(name[0]) && name[1] == ':';
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> SplitComponents(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : text) {
+    if (IsSeparator(c)) {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  return parts;
+}
+
+// DOS ignores trailing blanks and dots of a name; "." and ".." keep theirs.
+std::string TrimComponent(std::string part) {
+  while (!part.empty() && part.back() == ' ') part.pop_back();
+  if (part == "." || part == "..") return part;
+  while (!part.empty() && (part.back() == ' ' || part.back() == '.')) part.pop_back();
+  return part;
+}
+
+std::string Join(const std::string& base, const std::string& name) {
+  if (base.empty()) return name;
+  if (base.back() == '/') return base + name;
+  return base + "/" + name;
+}
+
+bool IsUnder(const std::string& path, const std::string& root) {
+  if (path == root) return true;
+  if (root == "/") return !path.empty() && path[0] == '/';
+  return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+         path[root.size()] == '/';
+}
+
+// Joins components under a root, dropping "." and folding "..", never above
+// the root. Keeps a trailing separator when the text had one.
+std::string Normalize(const std::string& root, char separator, const std::string& text,
+                      bool trailing) {
+  std::vector<std::string> kept;
+  for (const std::string& part : SplitComponents(text)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(part);
+  }
+  std::string result = root;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) result += separator;
+    result += kept[i];
+  }
+  if (trailing && !kept.empty()) result += separator;
+  return result;
+}
+
+std::string ToHostSeparators(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+uint8_t AttributesOf(const std::string& name, const FileStatus& status) {
+  uint8_t bits = 0;
+  if (status.read_only) bits |= attr::kReadOnly;
+  if (status.hidden || (!name.empty() && name[0] == '.' && name != "." && name != "..")) {
+    bits |= attr::kHidden;
+  }
+  if (status.is_directory) {
+    bits |= attr::kDirectory;
+  } else if (status.is_regular) {
+    bits |= attr::kArchive;
+  } else {
+    bits |= attr::kSystem;
+  }
+  return bits;
+}
+
+std::string BaseName(const std::string& host_path) {
+  std::string path = host_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void DriveMap::Map(char letter, std::string host_dir) {
+  if (!IsLetter(letter)) return;
+  drives_[Upper(letter)] = std::move(host_dir);
+}
+
+bool DriveMap::MapOption(const std::string& option) {
+  if (option.size() < 3 || !IsLetter(option[0]) || option[1] != '=') return false;
+  Map(option[0], option.substr(2));
+  return true;
+}
+
+std::optional<std::string> DriveMap::HostDirectory(char letter) const {
+  const auto it = drives_.find(Upper(letter));
+  if (it == drives_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<char> DriveMap::Letters() const {
+  std::vector<char> letters;
+  for (const auto& [letter, dir] : drives_) letters.push_back(letter);
+  return letters;
+}
+
+Dos::Dos(FileSystem& fs, Clock& clock, DriveMap drives)
+    : fs_(fs), clock_(clock), drives_(std::move(drives)) {}
+
+namespace {
+
+struct DriveHere {
+  char letter = 0;
+  std::string root;  // canonical host directory of the drive
+  std::string cwd;   // canonical host current directory
+};
+
+// The mapped drive the host current directory lies under (the deepest one).
+std::optional<DriveHere> CurrentDrive(FileSystem& fs, const DriveMap& drives) {
+  std::string cwd;
+  if (fs.GetCurrentDirectory(&cwd) != 0) return std::nullopt;
+  std::optional<DriveHere> best;
+  for (const char letter : drives.Letters()) {
+    std::string root;
+    if (fs.RealPath(*drives.HostDirectory(letter), &root) != 0) continue;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (!IsUnder(cwd, root)) continue;
+    if (!best || root.size() > best->root.size()) best = DriveHere{letter, root, cwd};
+  }
+  return best;
+}
+
+}  // namespace
+
+int Dos::Resolve(const std::string& dos_name, std::string* host_path) {
+  CheckBreak();
+  if (dos_name.empty()) return dos::kFileNotFound;
+  std::string rest = dos_name;
+  std::string path;  // host prefix; empty means relative to the host cwd
+  if (HasDrivePrefix(rest)) {
+    const std::optional<std::string> dir = drives_.HostDirectory(rest[0]);
+    if (!dir) return dos::kPathNotFound;
+    const char letter = Upper(rest[0]);
+    rest.erase(0, 2);
+    path = *dir;
+    if (rest.empty() || !IsSeparator(rest[0])) {
+      // Drive-relative: the current directory when it is on that drive.
+      const std::optional<DriveHere> here = CurrentDrive(fs_, drives_);
+      if (here && here->letter == letter) path = here->cwd;
+    }
+    if (path.empty()) path = ".";
+  } else if (rest[0] == '/') {
+    path = "/";
+  } else if (rest[0] == '\\') {
+    // The root of the current drive, or of the host when not on one.
+    const std::optional<DriveHere> here = CurrentDrive(fs_, drives_);
+    path = here ? *drives_.HostDirectory(here->letter) : "/";
+  }
+
+  std::vector<std::string> parts;
+  for (std::string& part : SplitComponents(rest)) {
+    std::string trimmed = TrimComponent(std::move(part));
+    if (!trimmed.empty()) parts.push_back(std::move(trimmed));
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    const bool last = i + 1 == parts.size();
+    if (part == ".") continue;
+    if (part == "..") {
+      path = Join(path.empty() ? "." : path, part);
+      continue;
+    }
+    std::string candidate = Join(path, part);
+    FileStatus status = fs_.Stat(candidate);
+    if (!status.exists) {
+      std::vector<std::string> names;
+      if (fs_.ListDirectory(path.empty() ? "." : path, &names) == 0) {
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+          if (EqualIgnoringCase(name, part)) {
+            candidate = Join(path, name);
+            status = fs_.Stat(candidate);
+            break;
+          }
+        }
+      }
+    }
+    if (!last && !(status.exists && status.is_directory)) return dos::kPathNotFound;
+    path = std::move(candidate);
+  }
+  *host_path = path.empty() ? "." : path;
+  return 0;
+}
+
+int Dos::GetAttributes(const std::string& dos_name, uint8_t* attributes) {
+  CheckBreak();
+  std::string host;
+  if (const int err = Resolve(dos_name, &host); err != 0) return err;
+  const FileStatus status = fs_.Stat(host);
+  if (!status.exists) return dos::kFileNotFound;
+  *attributes = AttributesOf(BaseName(host), status);
+  return 0;
+}
+
+int Dos::TryDelete(const std::string& dos_name) {
+  CheckBreak();
+  std::string host;
+  if (const int err = Resolve(dos_name, &host); err != 0) return err;
+  const FileStatus status = fs_.Stat(host);
+  if (!status.exists) return dos::kFileNotFound;
+  if (status.is_directory || status.read_only) return dos::kAccessDenied;
+  const FileStatus parent = fs_.Stat(HostParent(host));
+  if (parent.read_only) return dos::kAccessDenied;
+  return DosErrorFromErrno(fs_.Remove(host));
+}
+
+void Dos::Delete(const std::string& dos_name, std::source_location where) {
+  if (const int err = TryDelete(dos_name); err != 0) Raise(static_cast<uint16_t>(err), where);
+}
+
+int Dos::TryMakeDirectory(const std::string& dos_name) {
+  CheckBreak();
+  std::string host;
+  if (const int err = Resolve(dos_name, &host); err != 0) return err;
+  if (fs_.Stat(host).exists) return dos::kAccessDenied;
+  const FileStatus parent = fs_.Stat(HostParent(host));
+  if (!parent.exists || !parent.is_directory) return dos::kPathNotFound;
+  if (parent.read_only) return dos::kAccessDenied;
+  return DosErrorFromErrno(fs_.MakeDirectory(host));
+}
+
+int Dos::FindEntries(const std::string& dos_directory, uint8_t attribute_mask,
+                     std::vector<DirEntry>* entries) {
+  CheckBreak();
+  entries->clear();
+  std::string host = ".";
+  if (!dos_directory.empty()) {
+    if (const int err = Resolve(dos_directory, &host); err != 0) return err;
+  }
+  const FileStatus status = fs_.Stat(host);
+  if (!status.exists || !status.is_directory) return dos::kPathNotFound;
+  std::vector<std::string> names;
+  if (const int err = fs_.ListDirectory(host, &names); err != 0) {
+    return err == ENOENT ? dos::kPathNotFound : DosErrorFromErrno(err);
+  }
+  std::sort(names.begin(), names.end());
+  // Hidden, system and directory entries appear only when the mask asks.
+  constexpr uint8_t kSelective = attr::kHidden | attr::kSystem | attr::kDirectory;
+  for (const std::string& name : names) {
+    const FileStatus entry_status = fs_.Stat(Join(host, name));
+    if (!entry_status.exists) continue;  // gone meanwhile
+    const uint8_t bits = AttributesOf(name, entry_status);
+    if ((bits & kSelective & ~attribute_mask) != 0) continue;
+    entries->push_back(DirEntry{name, bits, entry_status.is_link});
+  }
+  return 0;
+}
+
+std::string Dos::CurrentDirectory() {
+  CheckBreak();
+  const std::optional<DriveHere> here = CurrentDrive(fs_, drives_);
+  if (here) {
+    std::string text = std::string(1, here->letter) + ":\\";
+    if (here->cwd.size() > here->root.size()) {
+      std::string below = here->cwd.substr(here->root == "/" ? 1 : here->root.size() + 1);
+      std::replace(below.begin(), below.end(), '/', '\\');
+      text += below;
+    }
+    return text;
+  }
+  std::string cwd;
+  if (fs_.GetCurrentDirectory(&cwd) != 0) return ".";
+  return cwd;
+}
+
+int Dos::TryChangeDirectory(const std::string& dos_name) {
+  CheckBreak();
+  std::string host;
+  if (const int err = Resolve(dos_name, &host); err != 0) return err;
+  const FileStatus status = fs_.Stat(host);
+  if (!status.exists || !status.is_directory) return dos::kPathNotFound;
+  const int err = fs_.SetCurrentDirectory(host);
+  if (err == ENOENT) return dos::kPathNotFound;
+  return DosErrorFromErrno(err);
+}
+
+void Dos::ChangeDirectory(const std::string& dos_name, std::source_location where) {
+  if (const int err = TryChangeDirectory(dos_name); err != 0) {
+    Raise(static_cast<uint16_t>(err), where);
+  }
+}
+
+std::string Dos::FullPath(const std::string& dos_name) {
+  CheckBreak();
+  if (dos_name.empty()) return CurrentDirectory();
+  const bool trailing = IsSeparator(dos_name.back());
+  if (HasDrivePrefix(dos_name)) {
+    const char letter = Upper(dos_name[0]);
+    const std::string rest = dos_name.substr(2);
+    const std::string root = std::string(1, letter) + ":\\";
+    if (!rest.empty() && IsSeparator(rest[0])) return Normalize(root, '\\', rest, trailing);
+    const std::optional<DriveHere> here = CurrentDrive(fs_, drives_);
+    std::string base;
+    if (here && here->letter == letter) base = CurrentDirectory().substr(3);
+    return Normalize(root, '\\', base + "\\" + rest, trailing);
+  }
+  if (dos_name[0] == '/') return Normalize("/", '/', dos_name, trailing);
+  const std::string current = CurrentDirectory();
+  const bool dos_form = HasDrivePrefix(current);
+  if (dos_name[0] == '\\') {
+    if (dos_form) return Normalize(current.substr(0, 3), '\\', dos_name, trailing);
+    return Normalize("/", '/', ToHostSeparators(dos_name), trailing);
+  }
+  if (dos_form) return Normalize(current.substr(0, 3), '\\', current.substr(3) + "\\" + dos_name,
+                                 trailing);
+  if (!current.empty() && current[0] == '/') {
+    return Normalize("/", '/', current + "/" + ToHostSeparators(dos_name), trailing);
+  }
+  return current + "/" + ToHostSeparators(dos_name);
+}
+
+}  // namespace mrl

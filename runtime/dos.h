@@ -1,0 +1,94 @@
+// DOS services on the host: DOS names to host paths (drive map, case-
+// insensitive components), attributes, delete, directory search, current
+// directory, full-path expansion. Every operation first checks Ctrl-Break.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "runtime/clock.h"
+#include "runtime/file_system.h"
+
+namespace mrl {
+
+// --drive L=DIR: drive letter L names host directory DIR.
+class DriveMap {
+ public:
+  void Map(char letter, std::string host_dir);
+  // Parses "L=DIR"; false when malformed.
+  bool MapOption(const std::string& option);
+  std::optional<std::string> HostDirectory(char letter) const;
+  std::vector<char> Letters() const;  // mapped letters, upper case, A to Z
+  bool empty() const { return drives_.empty(); }
+
+ private:
+  std::map<char, std::string> drives_;
+};
+
+namespace attr {
+inline constexpr uint8_t kReadOnly = 0x01;
+inline constexpr uint8_t kHidden = 0x02;
+inline constexpr uint8_t kSystem = 0x04;
+inline constexpr uint8_t kDirectory = 0x10;
+inline constexpr uint8_t kArchive = 0x20;
+}  // namespace attr
+
+struct DirEntry {
+  std::string name;       // host name as stored
+  uint8_t attributes = 0; // attr:: bits
+  bool is_link = false;   // a link (a tree search never descends through one)
+};
+
+class Dos {
+ public:
+  Dos(FileSystem& fs, Clock& clock, DriveMap drives = {});
+
+  FileSystem& fs() { return fs_; }
+  Clock& clock() { return clock_; }
+  const DriveMap& drives() const { return drives_; }
+
+  // DOS name to host path. Separators "\" and "/"; "L:" names a mapped
+  // drive (unmapped: 3); each existing component matches exactly, else
+  // ignoring ASCII case; trailing blanks and dots of a component are
+  // ignored; a missing last component keeps the name as given. A missing
+  // directory on the way gives 3. Returns 0 or the DOS number.
+  int Resolve(const std::string& dos_name, std::string* host_path);
+
+  // Attributes of a name (attr:: bits), or the DOS number for a missing one.
+  int GetAttributes(const std::string& dos_name, uint8_t* attributes);
+
+  // Deletes a file: 2 missing, 5 read-only or its directory read-only.
+  int TryDelete(const std::string& dos_name);
+  void Delete(const std::string& dos_name,
+              std::source_location where = std::source_location::current());
+
+  int TryMakeDirectory(const std::string& dos_name);
+
+  // Find-first/next over a directory: the entries whose attributes pass the
+  // mask as on DOS (attribute 10h yields files and directories that are
+  // neither hidden nor system), sorted by name for a stable order.
+  int FindEntries(const std::string& dos_directory, uint8_t attribute_mask,
+                  std::vector<DirEntry>* entries);
+
+  // Current directory: in DOS form (C:\ARJ) when under a mapped drive,
+  // else the host path.
+  std::string CurrentDirectory();
+  int TryChangeDirectory(const std::string& dos_name);
+  void ChangeDirectory(const std::string& dos_name,
+                       std::source_location where = std::source_location::current());
+
+  // A name made absolute against the current directory, in the same form
+  // (DOS when the current directory is on a mapped drive).
+  std::string FullPath(const std::string& dos_name);
+
+ private:
+  FileSystem& fs_;
+  Clock& clock_;
+  DriveMap drives_;
+};
+
+}  // namespace mrl

@@ -1,0 +1,33 @@
+#include "runtime/dos_checks.h"
+
+#include "runtime/error.h"
+
+namespace mrl {
+
+std::string HostParent(const std::string& host_path) {
+  std::string path = host_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
+                  FileStatus* status) {
+  *status = fs.Stat(host_path);
+  if (status->exists && (status->is_regular || status->is_directory)) {
+    if (status->is_directory || status->read_only) return dos::kAccessDenied;
+    return 0;
+  }
+  // A pipe or device could block the program; DOS files are neither.
+  if (status->exists && !status->is_link) return dos::kAccessDenied;
+  // Missing (or a link to nothing, which a create would make).
+  if (!may_create) return dos::kFileNotFound;
+  const FileStatus parent = fs.Stat(HostParent(host_path));
+  if (!parent.exists || !parent.is_directory) return dos::kPathNotFound;
+  if (parent.read_only) return dos::kAccessDenied;
+  return 0;
+}
+
+}  // namespace mrl

@@ -1,0 +1,255 @@
+#include "runtime/dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "runtime/error.h"
+#include "runtime/test_support.h"
+
+namespace mrl {
+namespace {
+
+class DosTest : public ::testing::Test {
+ protected:
+  DosTest() {
+    dir_.MakeDir("BBS/Data");
+    dir_.MakeDir("Other");
+    dir_.WriteFile("BBS/Data/Files.bbs", "x");
+    DriveMap drives;
+    drives.Map('c', dir_.path());
+    dos_ = std::make_unique<Dos>(RealFileSystem(), clock_, drives);
+  }
+
+  CurrentDirectoryGuard cwd_guard_;
+  TempDir dir_;
+  FixedClock clock_{LocalDateTime{}};
+  std::unique_ptr<Dos> dos_;
+};
+
+TEST_F(DosTest, ResolveDosNames) {
+  ASSERT_EQ(chdir(dir_.Join("BBS").c_str()), 0);
+  const std::string root = dir_.path();
+  const struct {
+    std::string name;
+    int code;
+    std::string host;  // expected host path when code is 0
+  } cases[] = {
+      {"C:\\BBS\\DATA\\FILES.BBS", 0, root + "/BBS/Data/Files.bbs"},
+      {"c:/bbs/data/files.bbs", 0, root + "/BBS/Data/Files.bbs"},
+      {"C:\\BBS\\DATA\\FILES.BBS   ", 0, root + "/BBS/Data/Files.bbs"},
+      {"C:\\BBS.\\DATA  \\FILES.BBS.", 0, root + "/BBS/Data/Files.bbs"},
+      {"C:\\\\BBS\\DATA\\", 0, root + "/BBS/Data"},
+      {"C:\\BBS\\DATA\\New.Txt", 0, root + "/BBS/Data/New.Txt"},
+      {"C:\\BBS\\DATA\\NEW.TXT  ", 0, root + "/BBS/Data/NEW.TXT"},
+      {"C:\\BBS\\NOPE\\NEW.TXT", 3, ""},
+      {"C:\\BBS\\DATA\\FILES.BBS\\X", 3, ""},
+      {"D:\\X", 3, ""},
+      {"", 2, ""},
+      {"C:\\", 0, root},
+      {"C:", 0, root + "/BBS"},  // the drive's current directory
+      {"C:DATA\\FILES.BBS", 0, root + "/BBS/Data/Files.bbs"},
+      {"DATA\\FILES.BBS", 0, "Data/Files.bbs"},
+      {"\\BBS\\DATA", 0, root + "/BBS/Data"},  // root of the current drive
+      {root + "/bbs/DATA/files.bbs", 0, root + "/BBS/Data/Files.bbs"},
+      {root + "/BBS/Data/../Data/Files.bbs", 0, root + "/BBS/Data/../Data/Files.bbs"},
+      {"C:\\BBS\\.\\DATA\\FILES.BBS", 0, root + "/BBS/Data/Files.bbs"},
+  };
+  for (const auto& c : cases) {
+    std::string host = "unset";
+    EXPECT_EQ(dos_->Resolve(c.name, &host), c.code) << c.name;
+    if (c.code == 0) EXPECT_EQ(host, c.host) << c.name;
+  }
+}
+
+TEST_F(DosTest, ResolvePrefersExactEntry) {
+  dir_.WriteFile("Other/foo.txt", "lower");
+  dir_.WriteFile("Other/FOO.TXT", "upper");
+  std::string host;
+  ASSERT_EQ(dos_->Resolve("C:\\OTHER\\foo.txt", &host), 0);
+  EXPECT_EQ(host, dir_.Join("Other/foo.txt"));
+  ASSERT_EQ(dos_->Resolve("C:\\OTHER\\FOO.TXT", &host), 0);
+  EXPECT_EQ(host, dir_.Join("Other/FOO.TXT"));
+  ASSERT_EQ(dos_->Resolve("C:\\OTHER\\Foo.Txt", &host), 0);
+  EXPECT_TRUE(host == dir_.Join("Other/foo.txt") || host == dir_.Join("Other/FOO.TXT"));
+}
+
+TEST(DriveMapTest, ParsesOption) {
+  DriveMap drives;
+  EXPECT_TRUE(drives.MapOption("c=/srv/bbs"));
+  EXPECT_TRUE(drives.MapOption("D=rel dir"));
+  EXPECT_FALSE(drives.MapOption("CC=/x"));
+  EXPECT_FALSE(drives.MapOption("1=/x"));
+  EXPECT_FALSE(drives.MapOption("C="));
+  EXPECT_FALSE(drives.MapOption("C"));
+  EXPECT_EQ(drives.Letters(), (std::vector<char>{'C', 'D'}));
+  EXPECT_EQ(drives.HostDirectory('C'), "/srv/bbs");
+  EXPECT_EQ(drives.HostDirectory('d'), "rel dir");
+  EXPECT_FALSE(drives.HostDirectory('E').has_value());
+}
+
+TEST_F(DosTest, DeleteRefusesWhatDosWould) {
+  dir_.WriteFile("Other/GO.TXT", "x");
+  dir_.WriteFile("Other/RO.TXT", "x");
+  dir_.Chmod("Other/RO.TXT", 0444);
+  dir_.MakeDir("Locked");
+  dir_.WriteFile("Locked/IN.TXT", "x");
+  dir_.Chmod("Locked", 0555);
+
+  EXPECT_EQ(dos_->TryDelete("C:\\OTHER\\MISSING.TXT"), 2);
+  EXPECT_EQ(dos_->TryDelete("C:\\NOPE\\MISSING.TXT"), 3);
+  EXPECT_EQ(dos_->TryDelete("C:\\OTHER\\RO.TXT"), 5);
+  EXPECT_TRUE(dir_.Exists("Other/RO.TXT"));
+  EXPECT_EQ(dos_->TryDelete("C:\\LOCKED\\IN.TXT"), 5);
+  EXPECT_TRUE(dir_.Exists("Locked/IN.TXT"));
+  EXPECT_EQ(dos_->TryDelete("C:\\OTHER"), 5);
+  EXPECT_EQ(dos_->TryDelete("c:\\other\\go.txt"), 0);
+  EXPECT_FALSE(dir_.Exists("Other/GO.TXT"));
+
+  const uint32_t line = std::source_location::current().line() + 2;
+  try {
+    dos_->Delete("C:\\OTHER\\MISSING.TXT");
+    FAIL();
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code(), 2);
+    EXPECT_EQ(error.where().second, line);
+  }
+}
+
+TEST_F(DosTest, MakeDirectory) {
+  EXPECT_EQ(dos_->TryMakeDirectory("C:\\OTHER\\NEW"), 0);
+  EXPECT_TRUE(dir_.Exists("Other/NEW"));
+  EXPECT_EQ(dos_->TryMakeDirectory("C:\\OTHER\\new"), 5);  // exists
+  EXPECT_EQ(dos_->TryMakeDirectory("C:\\NOPE\\NEW"), 3);
+  dir_.Chmod("Other", 0555);
+  EXPECT_EQ(dos_->TryMakeDirectory("C:\\OTHER\\MORE"), 5);
+}
+
+// Stores a user.DOSATTRIB value; false where the file system has no user xattrs.
+bool SetDosAttrib(const std::string& path, const void* value, size_t size) {
+  return setxattr(path.c_str(), "user.DOSATTRIB", value, size, 0) == 0;
+}
+
+std::vector<std::string> Names(const std::vector<DirEntry>& entries) {
+  std::vector<std::string> names;
+  for (const DirEntry& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+TEST_F(DosTest, FindEntriesByMask) {
+  dir_.MakeDir("F/SUB");
+  dir_.WriteFile("F/A.TXT", "a");
+  dir_.WriteFile("F/.dot", "h");
+  dir_.WriteFile("F/RO.TXT", "r");
+  dir_.Chmod("F/RO.TXT", 0444);
+  ASSERT_EQ(mkfifo(dir_.Join("F/PIPE").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("SUB", dir_.Join("F/LINKDIR").c_str()), 0);
+  dir_.WriteFile("F/HID.TXT", "h");
+  const bool xattrs = SetDosAttrib(dir_.Join("F/HID.TXT"), "0x2", 3);
+
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(dos_->FindEntries("C:\\F", attr::kDirectory, &entries), 0);
+  std::vector<std::string> expected = {"A.TXT", "LINKDIR", "RO.TXT", "SUB"};
+  if (!xattrs) expected.insert(expected.begin() + 1, "HID.TXT");
+  EXPECT_EQ(Names(entries), expected);
+  for (const DirEntry& entry : entries) {
+    if (entry.name == "LINKDIR") {
+      EXPECT_TRUE(entry.is_link);
+      EXPECT_TRUE(entry.attributes & attr::kDirectory);
+    }
+    if (entry.name == "SUB") EXPECT_FALSE(entry.is_link);
+    if (entry.name == "RO.TXT") EXPECT_TRUE(entry.attributes & attr::kReadOnly);
+  }
+
+  ASSERT_EQ(dos_->FindEntries("C:\\F", 0, &entries), 0);
+  expected = {"A.TXT", "RO.TXT"};
+  if (!xattrs) expected.insert(expected.begin() + 1, "HID.TXT");
+  EXPECT_EQ(Names(entries), expected);
+
+  ASSERT_EQ(dos_->FindEntries("C:\\F", attr::kHidden, &entries), 0);
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{".dot", "A.TXT", "HID.TXT", "RO.TXT"}));
+
+  ASSERT_EQ(dos_->FindEntries("C:\\F", attr::kSystem, &entries), 0);
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{"A.TXT", "PIPE", "RO.TXT"}));
+
+  EXPECT_EQ(dos_->FindEntries("C:\\NOPE", attr::kDirectory, &entries), 3);
+  EXPECT_EQ(dos_->FindEntries("C:\\F\\A.TXT", attr::kDirectory, &entries), 3);
+  if (!xattrs) GTEST_SKIP() << "no user xattrs on /tmp";
+}
+
+TEST_F(DosTest, HiddenBitForms) {
+  // Samba's forms: hex text, hex text followed by its binary block, and the
+  // binary block after an empty text (version 5: flags then attributes).
+  const unsigned char binary_hidden[] = {0, 0, 5, 0, 5, 0, 0, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0,
+                                         0, 0, 0, 0, 0, 0, 0, 0};
+  const unsigned char binary_plain[] = {0, 0, 5, 0, 5, 0, 0, 0, 0x11, 0, 0, 0, 0x20, 0, 0, 0,
+                                        0, 0, 0, 0, 0, 0, 0, 0};
+  const unsigned char text_then_block[] = {'0', 'x', '2', '0', 0, 0, 3, 0, 3, 0, 0, 0,
+                                           0x11, 0, 0, 0, 0x20, 0, 0, 0};
+  const unsigned char raw_byte[] = {0x02};
+  const struct {
+    const char* name;
+    const void* value;
+    size_t size;
+    bool hidden;
+  } cases[] = {
+      {"T1", "0x2", 3, true},
+      {"T2", "0x22", 5, true},  // with its NUL
+      {"T3", "0x20", 4, false},
+      {"T4", binary_hidden, sizeof binary_hidden, true},
+      {"T5", binary_plain, sizeof binary_plain, false},
+      {"T6", text_then_block, sizeof text_then_block, false},
+      {"T7", raw_byte, sizeof raw_byte, true},
+  };
+  for (const auto& c : cases) {
+    dir_.WriteFile(c.name, "x");
+    if (!SetDosAttrib(dir_.Join(c.name), c.value, c.size)) GTEST_SKIP() << "no user xattrs";
+    uint8_t bits = 0;
+    ASSERT_EQ(dos_->GetAttributes(std::string("C:\\") + c.name, &bits), 0);
+    EXPECT_EQ((bits & attr::kHidden) != 0, c.hidden) << c.name;
+  }
+  dir_.WriteFile("PLAIN", "x");
+  uint8_t bits = 0;
+  ASSERT_EQ(dos_->GetAttributes("C:\\PLAIN", &bits), 0);
+  EXPECT_EQ(bits & (attr::kHidden | attr::kSystem | attr::kDirectory | attr::kReadOnly), 0);
+  EXPECT_EQ(dos_->GetAttributes("C:\\MISSING", &bits), 2);
+}
+
+TEST_F(DosTest, CurrentDirectoryInDosFormOnMappedDrive) {
+  ASSERT_EQ(chdir(dir_.Join("BBS").c_str()), 0);
+  EXPECT_EQ(dos_->CurrentDirectory(), "C:\\BBS");
+  EXPECT_EQ(dos_->FullPath("MORLEND.CFG"), "C:\\BBS\\MORLEND.CFG");
+  EXPECT_EQ(dos_->FullPath("..\\X\\.\\Y.TXT"), "C:\\X\\Y.TXT");
+  EXPECT_EQ(dos_->FullPath("\\ARJ\\"), "C:\\ARJ\\");
+  EXPECT_EQ(dos_->FullPath("C:ARJ.EXE"), "C:\\BBS\\ARJ.EXE");
+  EXPECT_EQ(dos_->FullPath("D:\\ARJ"), "D:\\ARJ");
+
+  EXPECT_EQ(dos_->TryChangeDirectory("c:\\bbs\\data"), 0);
+  EXPECT_EQ(dos_->CurrentDirectory(), "C:\\BBS\\Data");
+  EXPECT_EQ(dos_->TryChangeDirectory("C:\\"), 0);
+  EXPECT_EQ(dos_->CurrentDirectory(), "C:\\");
+  EXPECT_EQ(dos_->FullPath("MORLEND.CFG"), "C:\\MORLEND.CFG");
+  char buffer[4096];
+  ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+  EXPECT_EQ(std::string(buffer), dir_.path());
+
+  EXPECT_EQ(dos_->TryChangeDirectory("C:\\NOPE"), 3);
+  EXPECT_EQ(dos_->TryChangeDirectory("C:\\BBS\\DATA\\FILES.BBS"), 3);
+  EXPECT_EQ(dos_->TryChangeDirectory("E:\\"), 3);
+  EXPECT_THROW(dos_->ChangeDirectory("C:\\NOPE"), RunError);
+}
+
+TEST_F(DosTest, CurrentDirectoryAsHostPathOffDrives) {
+  TempDir elsewhere;
+  ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+  EXPECT_EQ(dos_->CurrentDirectory(), elsewhere.path());
+  EXPECT_EQ(dos_->FullPath("MORLEND.CFG"), elsewhere.path() + "/MORLEND.CFG");
+  EXPECT_EQ(dos_->FullPath("SUB\\A.TXT"), elsewhere.path() + "/SUB/A.TXT");
+  EXPECT_EQ(dos_->FullPath("/srv/bbs/../x"), "/srv/x");
+}
+
+}  // namespace
+}  // namespace mrl

@@ -1,0 +1,61 @@
+// Run-time failures: a DOS-style number and the place that raised it.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string>
+
+namespace mrl {
+
+// DOS and run-time failure numbers the programs raise and report.
+namespace dos {
+inline constexpr uint16_t kFileNotFound = 2;
+inline constexpr uint16_t kPathNotFound = 3;
+inline constexpr uint16_t kTooManyOpenFiles = 4;
+inline constexpr uint16_t kAccessDenied = 5;
+inline constexpr uint16_t kOutOfMemory = 8;
+inline constexpr uint16_t kReadPastEnd = 100;
+inline constexpr uint16_t kDiskWriteIncomplete = 101;
+inline constexpr uint16_t kFileNotOpen = 103;
+inline constexpr uint16_t kGeneralFailure = 150 + 12;
+inline constexpr uint16_t kCtrlBreak = 255;
+}  // namespace dos
+
+// Two 16-bit values naming where a failure was raised: a source-file
+// number and a line. Both 0 where no place applies (Ctrl-Break).
+struct ErrorLocation {
+  uint16_t first = 0;
+  uint16_t second = 0;
+  friend bool operator==(const ErrorLocation&, const ErrorLocation&) = default;
+};
+
+ErrorLocation LocationOf(const std::source_location& where);
+
+// Four upper-case hexadecimal digits, most significant first.
+std::string HexWord(uint16_t value);
+// "HHHH:HHHH".
+std::string FormatLocation(ErrorLocation where);
+
+class RunError : public std::exception {
+ public:
+  RunError(uint16_t code, ErrorLocation where);
+  uint16_t code() const { return code_; }
+  ErrorLocation where() const { return where_; }
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  uint16_t code_;
+  ErrorLocation where_;
+  std::string text_;
+};
+
+[[noreturn]] void Raise(uint16_t code,
+                        std::source_location where = std::source_location::current());
+[[noreturn]] void RaiseAt(uint16_t code, ErrorLocation where);
+
+// Host errno to the DOS number (ENOENT 2, ENOTDIR 3, EACCES/EPERM/EROFS 5,
+// EMFILE/ENFILE 4, ENOSPC/EDQUOT/EFBIG 101, EIO and the rest 162).
+uint16_t DosErrorFromErrno(int err);
+
+}  // namespace mrl

@@ -1,0 +1,57 @@
+#include "runtime/error.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace mrl {
+namespace {
+
+TEST(HexWordTest, FourUpperCaseDigits) {
+  const struct {
+    uint16_t value;
+    const char* text;
+  } cases[] = {{0, "0000"}, {0x1A, "001A"}, {0xABCD, "ABCD"}, {0xFFFF, "FFFF"}, {0x0F00, "0F00"}};
+  for (const auto& c : cases) EXPECT_EQ(HexWord(c.value), c.text) << c.value;
+}
+
+TEST(FormatLocationTest, TwoGroupsJoinedByColon) {
+  EXPECT_EQ(FormatLocation({0x12AB, 0x0034}), "12AB:0034");
+  EXPECT_EQ(FormatLocation({}), "0000:0000");
+}
+
+TEST(LocationOfTest, StableFileNumberAndLine) {
+  const auto here = std::source_location::current();
+  const ErrorLocation a = LocationOf(here);
+  EXPECT_EQ(a.second, here.line());
+  const auto later = std::source_location::current();
+  const ErrorLocation b = LocationOf(later);
+  EXPECT_EQ(a.first, b.first);
+  EXPECT_NE(a.first, 0);
+  EXPECT_EQ(b.second, a.second + 2);
+}
+
+TEST(RaiseTest, CarriesCodeAndCallersPlace) {
+  const uint32_t line = std::source_location::current().line() + 2;
+  try {
+    Raise(dos::kFileNotFound);
+    FAIL();
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code(), 2);
+    EXPECT_EQ(error.where().second, line);
+    EXPECT_EQ(error.where().first, LocationOf(std::source_location::current()).first);
+  }
+}
+
+TEST(DosErrorFromErrnoTest, HostErrorsMapToDosNumbers) {
+  const struct {
+    int err;
+    uint16_t code;
+  } cases[] = {{0, 0},         {ENOENT, 2},   {ENOTDIR, 3},  {EACCES, 5},  {EPERM, 5},
+               {EROFS, 5},     {EMFILE, 4},   {ENFILE, 4},   {ENOSPC, 101}, {EDQUOT, 101},
+               {EFBIG, 101},   {EIO, 162},    {EINVAL, 162}};
+  for (const auto& c : cases) EXPECT_EQ(DosErrorFromErrno(c.err), c.code) << c.err;
+}
+
+}  // namespace
+}  // namespace mrl

@@ -1,0 +1,32 @@
+#include "runtime/exit_chain.h"
+
+#include <utility>
+
+#include "runtime/ctrl_break.h"
+
+namespace mrl {
+
+void ExitChain::Install(Procedure procedure) { procedures_.push_back(std::move(procedure)); }
+
+int ExitChain::Run(ExitState state) {
+  const bool checking = BreakChecking();
+  SetBreakChecking(false);
+  // Taken off the chain before it runs, so each runs once, and one installed
+  // by a running procedure runs next (as an exit procedure chain does).
+  while (!procedures_.empty()) {
+    Procedure procedure = std::move(procedures_.back());
+    procedures_.pop_back();
+    try {
+      procedure(state);
+    } catch (const RunError& error) {
+      state.code = error.code();
+      state.where = error.where();
+    } catch (...) {
+      // Any other failure ends only this procedure; the older ones still run.
+    }
+  }
+  SetBreakChecking(checking);
+  return state.code & 0xFF;
+}
+
+}  // namespace mrl

@@ -1,0 +1,268 @@
+#include "runtime/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace mrl {
+namespace {
+
+constexpr uint32_t kDosHiddenBit = 0x02;
+
+uint32_t LittleEndian32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The DOS attribute bits held in a user.DOSATTRIB value. Samba stores a hex
+// text ("0x22"), and newer versions follow it (or an empty text) with a
+// binary block: after the NUL, aligned to 2, a 16-bit version and level,
+// then, aligned to 4, the attributes (version 1) or valid flags and the
+// attributes (later versions). A value of up to 4 bytes without the text is
+// taken as the attribute number itself (what `setfattr -v 0x02` stores).
+bool ParseDosAttrib(const unsigned char* value, size_t size, uint32_t* attributes) {
+  if (size >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
+    uint32_t bits = 0;
+    size_t i = 2;
+    bool any = false;
+    for (; i < size && value[i] != 0; ++i) {
+      const unsigned char c = value[i];
+      int digit;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      else break;
+      bits = bits << 4 | static_cast<uint32_t>(digit);
+      any = true;
+    }
+    if (any) {
+      *attributes = bits;
+      return true;
+    }
+    return false;
+  }
+  if (size > 0 && size <= 4) {
+    uint32_t bits = 0;
+    for (size_t i = size; i-- > 0;) bits = bits << 8 | value[i];
+    *attributes = bits;
+    return true;
+  }
+  const void* nul = std::memchr(value, 0, size);
+  if (nul == nullptr) return false;
+  size_t at = static_cast<size_t>(static_cast<const unsigned char*>(nul) - value) + 1;
+  at = (at + 1) & ~size_t{1};
+  if (at + 4 > size) return false;
+  const unsigned version = value[at] | static_cast<unsigned>(value[at + 1]) << 8;
+  at += 4;
+  at = (at + 3) & ~size_t{3};
+  if (version == 1) {
+    if (at + 4 > size) return false;
+    *attributes = LittleEndian32(value + at);
+    return true;
+  }
+  if (version >= 2 && version <= 5) {
+    if (at + 8 > size) return false;
+    *attributes = LittleEndian32(value + at + 4);
+    return true;
+  }
+  return false;
+}
+
+bool HasDosHiddenBit(const std::string& path) {
+  unsigned char value[256];
+  ssize_t got;
+  do {
+    got = getxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return false;
+  uint32_t attributes = 0;
+  return ParseDosAttrib(value, static_cast<size_t>(got), &attributes) &&
+         (attributes & kDosHiddenBit) != 0;
+}
+
+class PosixFile : public HostFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int Read(void* buffer, size_t n, size_t* got) override {
+    *got = 0;
+    for (;;) {
+      const ssize_t r = ::read(fd_, buffer, n);
+      if (r >= 0) {
+        *got = static_cast<size_t>(r);
+        return 0;
+      }
+      if (errno != EINTR) return errno;
+    }
+  }
+
+  // Completes a write the kernel cut short (a signal, a pipe) and retries
+  // interrupted calls; stops at the first error, which is then reported.
+  int Write(const void* buffer, size_t n, size_t* put) override {
+    *put = 0;
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    while (*put < n) {
+      const ssize_t w = ::write(fd_, bytes + *put, n - *put);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (w == 0) return ENOSPC;
+      *put += static_cast<size_t>(w);
+    }
+    return 0;
+  }
+
+  int Seek(int64_t position) override {
+    return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0 ? errno : 0;
+  }
+
+  int Size(int64_t* size) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return errno;
+    *size = st.st_size;
+    return 0;
+  }
+
+  int Truncate() override {
+    const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+    if (here < 0) return errno;
+    int r;
+    do {
+      r = ::ftruncate(fd_, here);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+  }
+
+  int Close() override {
+    if (fd_ < 0) return EBADF;
+    const int r = ::close(fd_);
+    fd_ = -1;
+    // After EINTR the descriptor is gone on Linux; retrying could close another.
+    return r == 0 || errno == EINTR ? 0 : errno;
+  }
+
+  int Sync() override {
+    int r;
+    do {
+      r = ::fsync(fd_);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  int Open(const std::string& path, OpenMode mode, std::unique_ptr<HostFile>* file) override {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::kRead: flags |= O_RDONLY; break;
+      case OpenMode::kReadWrite: flags |= O_RDWR; break;
+      case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+      case OpenMode::kAppend: flags |= O_WRONLY | O_APPEND; break;
+    }
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    *file = std::make_unique<PosixFile>(fd);
+    return 0;
+  }
+
+  FileStatus Stat(const std::string& path) override {
+    FileStatus status;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return status;
+    status.exists = true;
+    status.is_link = S_ISLNK(st.st_mode);
+    if (status.is_link && ::stat(path.c_str(), &st) != 0) return status;  // dangling
+    status.is_directory = S_ISDIR(st.st_mode);
+    status.is_regular = S_ISREG(st.st_mode);
+    status.size = st.st_size;
+    status.permissions = static_cast<uint32_t>(st.st_mode & 07777);
+    status.read_only = (st.st_mode & S_IWUSR) == 0;
+    if (!status.read_only) {
+      struct statvfs vfs;
+      if (::statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) {
+        status.read_only = true;
+      }
+    }
+    status.hidden = HasDosHiddenBit(path);
+    return status;
+  }
+
+  int ListDirectory(const std::string& path, std::vector<std::string>* names) override {
+    names->clear();
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return errno;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) break;
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names->push_back(name);
+    }
+    const int err = errno;
+    ::closedir(dir);
+    return err;
+  }
+
+  int Remove(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+
+  int MakeDirectory(const std::string& path) override {
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+  }
+
+  int GetCurrentDirectory(std::string* path) override {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) return errno;
+    *path = buffer;
+    return 0;
+  }
+
+  int SetCurrentDirectory(const std::string& path) override {
+    return ::chdir(path.c_str()) == 0 ? 0 : errno;
+  }
+
+  int SetPermissions(const std::string& path, uint32_t permissions) override {
+    return ::chmod(path.c_str(), static_cast<mode_t>(permissions & 07777)) == 0 ? 0 : errno;
+  }
+
+  int RealPath(const std::string& path, std::string* real) override {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return errno;
+    *real = resolved;
+    std::free(resolved);
+    return 0;
+  }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static PosixFileSystem file_system;
+  return file_system;
+}
+
+}  // namespace mrl

@@ -1,0 +1,109 @@
+// The host's file system behind one narrow interface. Paths here are host
+// paths; errors are errno values (0 = success). The DOS layer (dos.h) sits
+// on top and is the only user. Tests wrap it to inject faults.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mrl {
+
+struct FileStatus {
+  bool exists = false;
+  bool is_directory = false;  // following links
+  bool is_regular = false;    // following links
+  bool is_link = false;       // the entry itself is a symbolic link
+  bool read_only = false;     // owner-write bit clear or read-only mount
+  bool hidden = false;        // DOS hidden bit in user.DOSATTRIB
+  int64_t size = 0;
+  uint32_t permissions = 0;   // host mode bits (07777), so a rewrite keeps them
+};
+
+class HostFile {
+ public:
+  virtual ~HostFile() = default;
+  // Reads up to n bytes at the current position; *got may be short at the end.
+  virtual int Read(void* buffer, size_t n, size_t* got) = 0;
+  // Writes n bytes with one call; a short write sets *put < n.
+  virtual int Write(const void* buffer, size_t n, size_t* put) = 0;
+  virtual int Seek(int64_t position) = 0;
+  virtual int Size(int64_t* size) = 0;
+  virtual int Truncate() = 0;  // cut at the current position
+  virtual int Close() = 0;
+  // Forces written data to the medium (before a rename into place).
+  virtual int Sync() { return 0; }
+};
+
+enum class OpenMode {
+  kRead,          // existing file, read only
+  kReadWrite,     // existing file, read and write, no locks
+  kCreate,        // create or truncate, read and write
+  kAppend,        // existing file, writes go to its end
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int Open(const std::string& path, OpenMode mode,
+                   std::unique_ptr<HostFile>* file) = 0;
+  virtual FileStatus Stat(const std::string& path) = 0;
+  // Entry names of a directory without "." and "..", in the host's order.
+  virtual int ListDirectory(const std::string& path,
+                            std::vector<std::string>* names) = 0;
+  virtual int Remove(const std::string& path) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int MakeDirectory(const std::string& path) = 0;
+  virtual int GetCurrentDirectory(std::string* path) = 0;
+  virtual int SetCurrentDirectory(const std::string& path) = 0;
+  // Host mode bits of an existing entry; fakes may ignore them.
+  virtual int SetPermissions(const std::string& /*path*/, uint32_t /*permissions*/) {
+    return 0;
+  }
+  // The canonical absolute path of an existing entry (links resolved), so a
+  // drive's directory can be matched against the current directory.
+  virtual int RealPath(const std::string& path, std::string* real) {
+    *real = path;
+    return 0;
+  }
+};
+
+FileSystem& RealFileSystem();
+
+// Passes every call to another file system; tests override what they need.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
+  int Open(const std::string& path, OpenMode mode,
+           std::unique_ptr<HostFile>* file) override {
+    return inner_.Open(path, mode, file);
+  }
+  FileStatus Stat(const std::string& path) override { return inner_.Stat(path); }
+  int ListDirectory(const std::string& path, std::vector<std::string>* names) override {
+    return inner_.ListDirectory(path, names);
+  }
+  int Remove(const std::string& path) override { return inner_.Remove(path); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return inner_.Rename(from, to);
+  }
+  int MakeDirectory(const std::string& path) override { return inner_.MakeDirectory(path); }
+  int GetCurrentDirectory(std::string* path) override {
+    return inner_.GetCurrentDirectory(path);
+  }
+  int SetCurrentDirectory(const std::string& path) override {
+    return inner_.SetCurrentDirectory(path);
+  }
+  int SetPermissions(const std::string& path, uint32_t permissions) override {
+    return inner_.SetPermissions(path, permissions);
+  }
+  int RealPath(const std::string& path, std::string* real) override {
+    return inner_.RealPath(path, real);
+  }
+
+ protected:
+  FileSystem& inner_;
+};
+
+}  // namespace mrl

@@ -1,0 +1,153 @@
+#include "runtime/record_file.h"
+
+#include <stdexcept>
+
+#include "runtime/ctrl_break.h"
+#include "runtime/dos_checks.h"
+#include "runtime/error.h"
+
+namespace mrl {
+namespace {
+
+void RaiseIf(int err, const std::source_location& where) {
+  if (err != 0) Raise(static_cast<uint16_t>(err), where);
+}
+
+}  // namespace
+
+RecordFile::RecordFile(Dos& dos, std::string dos_name, size_t record_size)
+    : dos_(dos), name_(std::move(dos_name)), record_size_(record_size == 0 ? 1 : record_size) {}
+
+RecordFile::~RecordFile() {
+  if (file_) file_->Close();
+}
+
+int RecordFile::TryOpen() {
+  CheckBreak();
+  if (file_) {
+    file_->Close();
+    file_.reset();
+  }
+  std::string host;
+  if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
+  FileStatus status;
+  // Opened for reading and writing, so a read-only file cannot be opened.
+  if (const int err = CheckWritable(dos_.fs(), host, false, &status); err != 0) return err;
+  std::unique_ptr<HostFile> file;
+  if (const int err = dos_.fs().Open(host, OpenMode::kReadWrite, &file); err != 0) {
+    return DosErrorFromErrno(err);
+  }
+  file_ = std::move(file);
+  position_ = 0;
+  return 0;
+}
+
+void RecordFile::Open(std::source_location where) { RaiseIf(TryOpen(), where); }
+
+int RecordFile::TryCreate() {
+  CheckBreak();
+  if (file_) {
+    file_->Close();
+    file_.reset();
+  }
+  std::string host;
+  if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
+  FileStatus status;
+  if (const int err = CheckWritable(dos_.fs(), host, true, &status); err != 0) return err;
+  std::unique_ptr<HostFile> file;
+  if (const int err = dos_.fs().Open(host, OpenMode::kCreate, &file); err != 0) {
+    return DosErrorFromErrno(err);
+  }
+  file_ = std::move(file);
+  position_ = 0;
+  return 0;
+}
+
+void RecordFile::Create(std::source_location where) { RaiseIf(TryCreate(), where); }
+
+int RecordFile::TryClose() {
+  CheckBreak();
+  if (!file_) return dos::kFileNotOpen;
+  const int err = file_->Close();
+  file_.reset();
+  return DosErrorFromErrno(err);
+}
+
+void RecordFile::Close(std::source_location where) { RaiseIf(TryClose(), where); }
+
+uint32_t RecordFile::Size(std::source_location where) {
+  CheckBreak();
+  if (!file_) Raise(dos::kFileNotOpen, where);
+  int64_t bytes = 0;
+  if (const int err = file_->Size(&bytes); err != 0) Raise(DosErrorFromErrno(err), where);
+  return static_cast<uint32_t>(bytes / static_cast<int64_t>(record_size_));
+}
+
+bool RecordFile::Eof(std::source_location where) {
+  CheckBreak();
+  return position_ >= Size(where);
+}
+
+void RecordFile::Seek(uint32_t record, std::source_location where) {
+  CheckBreak();
+  if (!file_) Raise(dos::kFileNotOpen, where);
+  const int err = file_->Seek(static_cast<int64_t>(record) * static_cast<int64_t>(record_size_));
+  if (err != 0) Raise(DosErrorFromErrno(err), where);
+  position_ = record;
+}
+
+void RecordFile::Read(std::span<uint8_t> record, std::source_location where) {
+  CheckBreak();
+  if (record.size() != record_size_) {
+    throw std::invalid_argument("RecordFile::Read: buffer is not one record");
+  }
+  if (!file_) Raise(dos::kFileNotOpen, where);
+  size_t total = 0;
+  int err = 0;
+  while (total < record_size_) {
+    size_t got = 0;
+    err = file_->Read(record.data() + total, record_size_ - total, &got);
+    if (err != 0 || got == 0) break;
+    total += got;
+  }
+  if (total == record_size_) {
+    ++position_;
+    return;
+  }
+  // Back to the record's start, so the position stays on a record boundary.
+  file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));
+  Raise(err != 0 ? DosErrorFromErrno(err) : dos::kReadPastEnd, where);
+}
+
+void RecordFile::Write(std::span<const uint8_t> record, std::source_location where) {
+  CheckBreak();
+  if (record.size() != record_size_) {
+    throw std::invalid_argument("RecordFile::Write: buffer is not one record");
+  }
+  if (!file_) Raise(dos::kFileNotOpen, where);
+  size_t put = 0;
+  const int err = file_->Write(record.data(), record_size_, &put);
+  if (err == 0 && put == record_size_) {
+    ++position_;
+    return;
+  }
+  // A record cut short at the end of the file is taken back, so the file
+  // keeps whole records only.
+  const int64_t start = static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_);
+  int64_t bytes = 0;
+  if (put > 0 && file_->Size(&bytes) == 0 && bytes == start + static_cast<int64_t>(put)) {
+    if (file_->Seek(start) == 0) file_->Truncate();
+  }
+  file_->Seek(start);
+  Raise(err != 0 ? DosErrorFromErrno(err) : dos::kDiskWriteIncomplete, where);
+}
+
+void RecordFile::Truncate(std::source_location where) {
+  CheckBreak();
+  if (!file_) Raise(dos::kFileNotOpen, where);
+  int err = file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));
+  if (err == 0) err = file_->Truncate();
+  if (err != 0) Raise(DosErrorFromErrno(err), where);
+}
+
+}  // namespace mrl

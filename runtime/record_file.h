@@ -1,0 +1,58 @@
+// A file of fixed-size records, opened read-write with no locks, read and
+// written a whole record per call. Try* forms return the DOS number (0 ok)
+// and leave nothing pending; the others raise a RunError at the caller.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <span>
+#include <string>
+
+#include "runtime/dos.h"
+
+namespace mrl {
+
+class RecordFile {
+ public:
+  RecordFile(Dos& dos, std::string dos_name, size_t record_size);
+  ~RecordFile();  // closes quietly
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  const std::string& name() const { return name_; }
+  size_t record_size() const { return record_size_; }
+  bool is_open() const { return file_ != nullptr; }
+
+  // Existing file, read-write: 2 missing, 3 bad path, 5 read-only.
+  int TryOpen();
+  void Open(std::source_location where = std::source_location::current());
+  // Created empty, or an existing one truncated (5 when read-only).
+  int TryCreate();
+  void Create(std::source_location where = std::source_location::current());
+  int TryClose();
+  void Close(std::source_location where = std::source_location::current());
+
+  // Size in whole records; a partial last record is not counted.
+  uint32_t Size(std::source_location where = std::source_location::current());
+  uint32_t Position() const { return position_; }
+  bool Eof(std::source_location where = std::source_location::current());
+  void Seek(uint32_t record, std::source_location where = std::source_location::current());
+  // Reads one whole record; a missing or partial record raises 100.
+  void Read(std::span<uint8_t> record,
+            std::source_location where = std::source_location::current());
+  // Writes one whole record with one host call; short or failed: 101.
+  void Write(std::span<const uint8_t> record,
+             std::source_location where = std::source_location::current());
+  // Cuts the file at the current record.
+  void Truncate(std::source_location where = std::source_location::current());
+
+ private:
+  Dos& dos_;
+  std::string name_;
+  size_t record_size_;
+  std::unique_ptr<HostFile> file_;
+  uint32_t position_ = 0;
+};
+
+}  // namespace mrl

@@ -1,0 +1,21 @@
+// runtime/: the host run-time support both programs stand on.
+//   error.h       RunError, DOS numbers, ErrorLocation, HexWord
+//   exit_chain.h  the exit procedures run on every way out
+//   ctrl_break.h  SIGINT/SIGTERM/SIGHUP as a pending failure 255
+//   clock.h       the local clock (SystemClock, FixedClock for tests)
+//   file_system.h the host file system interface (RealFileSystem)
+//   dos.h         DOS names, drive map, attributes, delete, find, directories
+//   record_file.h files of fixed-size records
+//   text_file.h   text files read and appended by the DOS rules
+//   whole_file.h  whole-file rewrite by write-beside and rename
+#pragma once
+
+#include "runtime/clock.h"
+#include "runtime/ctrl_break.h"
+#include "runtime/dos.h"
+#include "runtime/error.h"
+#include "runtime/exit_chain.h"
+#include "runtime/file_system.h"
+#include "runtime/record_file.h"
+#include "runtime/text_file.h"
+#include "runtime/whole_file.h"

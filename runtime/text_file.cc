@@ -1,0 +1,197 @@
+#include "runtime/text_file.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "runtime/ctrl_break.h"
+#include "runtime/dos_checks.h"
+#include "runtime/error.h"
+
+namespace mrl {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kCtrlZ = 0x1A;
+
+bool EndsLine(uint8_t c) { return c == kCarriageReturn || c == kCtrlZ; }
+
+}  // namespace
+
+TextReader::TextReader(Dos& dos, std::string dos_name)
+    : dos_(dos), name_(std::move(dos_name)) {}
+
+TextReader::~TextReader() {
+  if (file_) file_->Close();
+}
+
+int TextReader::TryOpen() {
+  CheckBreak();
+  if (file_) {
+    file_->Close();
+    file_.reset();
+  }
+  std::string host;
+  if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
+  const FileStatus status = dos_.fs().Stat(host);
+  if (!status.exists) return dos::kFileNotFound;
+  if (!status.is_regular) return status.is_link ? dos::kFileNotFound : dos::kAccessDenied;
+  std::unique_ptr<HostFile> file;
+  if (const int err = dos_.fs().Open(host, OpenMode::kRead, &file); err != 0) {
+    return DosErrorFromErrno(err);
+  }
+  file_ = std::move(file);
+  if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
+  buffer_fill_ = 0;
+  buffer_pos_ = 0;
+  at_physical_end_ = false;
+  return 0;
+}
+
+void TextReader::Open(std::source_location where) {
+  if (const int err = TryOpen(); err != 0) Raise(static_cast<uint16_t>(err), where);
+}
+
+void TextReader::Close(std::source_location where) {
+  CheckBreak();
+  if (!file_) Raise(dos::kFileNotOpen, where);
+  const int err = file_->Close();
+  file_.reset();
+  if (err != 0) Raise(DosErrorFromErrno(err), where);
+}
+
+int TextReader::Peek(std::source_location where) {
+  if (!file_) Raise(dos::kFileNotOpen, where);
+  if (buffer_pos_ < buffer_fill_) return buffer_[buffer_pos_];
+  if (at_physical_end_) return -1;
+  size_t got = 0;
+  if (const int err = file_->Read(buffer_.get(), kBufferSize, &got); err != 0) {
+    Raise(DosErrorFromErrno(err), where);
+  }
+  buffer_pos_ = 0;
+  buffer_fill_ = got;
+  if (got == 0) {
+    at_physical_end_ = true;
+    return -1;
+  }
+  return buffer_[0];
+}
+
+bool TextReader::Eof(std::source_location where) {
+  CheckBreak();
+  const int c = Peek(where);
+  return c < 0 || c == kCtrlZ;
+}
+
+uint8_t TextReader::ReadChar(std::source_location where) {
+  CheckBreak();
+  const int c = Peek(where);
+  if (c < 0 || c == kCtrlZ) return kCtrlZ;
+  ++buffer_pos_;
+  return static_cast<uint8_t>(c);
+}
+
+std::string TextReader::ReadString(size_t max, std::source_location where) {
+  CheckBreak();
+  std::string text;
+  while (text.size() < max) {
+    if (Peek(where) < 0) break;
+    const uint8_t* begin = buffer_.get() + buffer_pos_;
+    const size_t room = std::min(buffer_fill_ - buffer_pos_, max - text.size());
+    const uint8_t* stop = std::find_if(begin, begin + room, EndsLine);
+    text.append(reinterpret_cast<const char*>(begin), static_cast<size_t>(stop - begin));
+    buffer_pos_ += static_cast<size_t>(stop - begin);
+    if (stop != begin + room) break;  // at a CR or Ctrl-Z
+  }
+  return text;
+}
+
+std::string TextReader::ReadRestOfLine(size_t keep, std::source_location where) {
+  CheckBreak();
+  std::string text = ReadString(keep, where);
+  // Drop the rest of an overlong line, a buffer at a time.
+  while (Peek(where) >= 0) {
+    const uint8_t* begin = buffer_.get() + buffer_pos_;
+    const uint8_t* end = buffer_.get() + buffer_fill_;
+    const uint8_t* stop = std::find_if(begin, end, EndsLine);
+    buffer_pos_ += static_cast<size_t>(stop - begin);
+    if (stop != end) break;
+  }
+  return text;
+}
+
+void TextReader::ReadLn(std::source_location where) {
+  CheckBreak();
+  ReadRestOfLine(0, where);
+  if (Peek(where) != kCarriageReturn) return;  // Ctrl-Z or the end stays
+  ++buffer_pos_;
+  if (Peek(where) == kLineFeed) ++buffer_pos_;
+}
+
+std::string TextReader::ReadLine(size_t keep, std::source_location where) {
+  std::string text = ReadRestOfLine(keep, where);
+  ReadLn(where);
+  return text;
+}
+
+TextWriter::TextWriter(Dos& dos, std::string dos_name)
+    : dos_(dos), name_(std::move(dos_name)) {}
+
+TextWriter::~TextWriter() {
+  if (file_) file_->Close();
+}
+
+int TextWriter::TryAppend() {
+  CheckBreak();
+  if (file_) {
+    file_->Close();
+    file_.reset();
+  }
+  std::string host;
+  if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
+  FileStatus status;
+  if (const int err = CheckWritable(dos_.fs(), host, true, &status); err != 0) return err;
+  std::unique_ptr<HostFile> file;
+  int err = dos_.fs().Open(host, OpenMode::kAppend, &file);
+  if (err == ENOENT && !status.exists) {
+    // Missing: create it empty, then append like to any other.
+    std::unique_ptr<HostFile> created;
+    err = dos_.fs().Open(host, OpenMode::kCreate, &created);
+    if (err == 0) err = created->Close();
+    if (err == 0) err = dos_.fs().Open(host, OpenMode::kAppend, &file);
+  }
+  if (err != 0) return DosErrorFromErrno(err);
+  file_ = std::move(file);
+  return 0;
+}
+
+void TextWriter::Append(std::source_location where) {
+  if (const int err = TryAppend(); err != 0) Raise(static_cast<uint16_t>(err), where);
+}
+
+void TextWriter::Write(std::string_view text, std::source_location where) {
+  CheckBreak();
+  if (!file_) Raise(dos::kFileNotOpen, where);
+  if (text.empty()) return;
+  size_t put = 0;
+  const int err = file_->Write(text.data(), text.size(), &put);
+  if (err != 0) Raise(DosErrorFromErrno(err), where);
+  if (put != text.size()) Raise(dos::kDiskWriteIncomplete, where);
+}
+
+void TextWriter::WriteLn(std::source_location where) { Write("\r\n", where); }
+
+int TextWriter::TryClose() {
+  CheckBreak();
+  if (!file_) return dos::kFileNotOpen;
+  const int err = file_->Close();
+  file_.reset();
+  return DosErrorFromErrno(err);
+}
+
+void TextWriter::Close(std::source_location where) {
+  if (const int err = TryClose(); err != 0) Raise(static_cast<uint16_t>(err), where);
+}
+
+}  // namespace mrl

@@ -1,0 +1,26 @@
+// The sample BBS of the README: a small tree that shows every kind of
+// listing entry MORLEND meets. make-sample-bbs writes it; tests may too.
+#pragma once
+
+#include <filesystem>
+
+namespace mrl {
+
+// Writes the sample into dir (created when missing), with host paths in
+// its records: DataPath and TempPath relative to dir, MsgPath and one
+// download directory absolute (relative when dir is too long for the
+// field). Run MORLEND in dir afterwards.
+//
+// Areas, in order:
+//   NEWUP   "^3New ^5Uploads"          listing with short and long (split)
+//                                      descriptions, continuation lines, a
+//                                      duplicate (OLD.ZIP, already in the
+//                                      .DIR) and a missing file (GONE.ZIP)
+//   UTILS   "|11Utilities |14& Tools"  absolute download path; lower-case
+//                                      name, a name without description
+//   CDROM   "^4CD-ROM ^7|15Shareware"  CD-ROM flag, empty .DIR, a listing
+//   EMPTY   "|10Empty Area"            no listing and no .DIR file
+// Users: 0 a blank template, 1 the SysOp "Sam Sysop", 2 "Ulla Uploader".
+void MakeSampleBbs(const std::filesystem::path& dir);
+
+}  // namespace mrl
