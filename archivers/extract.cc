@@ -221,7 +221,7 @@ bool ReadMemberData(archive* a, int64_t limit, std::string* data, bool* cut) {
 
 std::string ArchiveErrorText(archive* a) {
   const char* text = archive_error_string(a);
-  return text ? text : "unknown error";
+  return text ? text : "truncated or damaged data";
 }
 
 void EnableFormats(archive* a) {

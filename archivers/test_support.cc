@@ -26,7 +26,10 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   nftw(
       path_.c_str(),
-      [](const char* path, const struct stat*, int, struct FTW*) { return remove(path) == 0 ? 0 : 0; },
+      [](const char* path, const struct stat*, int, struct FTW*) {
+        remove(path);
+        return 0;
+      },
       16, FTW_DEPTH | FTW_PHYS);
 }
 
@@ -109,8 +112,14 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
 }
 
 std::string BuiltProgram(const std::string& name) {
-  const char* build = std::getenv("MORLEND_BUILD_DIR");
-  return std::string(build ? build : ".") + "/archivers/" + name;
+  if (const char* build = std::getenv("MORLEND_BUILD_DIR")) {
+    return std::string(build) + "/archivers/" + name;
+  }
+  // Run by hand: the programs are built beside the test binary.
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string("./x");
+  return dir.substr(0, dir.rfind('/')) + "/" + name;
 }
 
 }  // namespace mrl::testing

@@ -38,7 +38,8 @@ struct ProcessResult {
 // Runs `argv` (argv[0] looked up on PATH when it holds no "/") in `cwd`.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd = ".");
 
-// A program of this build, found through MORLEND_BUILD_DIR.
+// A program of this build, found through MORLEND_BUILD_DIR (or beside the
+// test binary when that is not set).
 std::string BuiltProgram(const std::string& name);
 
 }  // namespace mrl::testing

@@ -295,7 +295,9 @@ TEST(RecordLayoutTest, ChangingOneFieldKeepsTheRest) {
   r.SetUserName(r.UserName());
   r.SetSecondName(r.SecondName());
   for (size_t i = 0; i < UserRecord::kSize; ++i) {
-    if (i != 443) EXPECT_EQ(r.bytes()[i], before.bytes()[i]) << i;
+    if (i != 443) {
+      EXPECT_EQ(r.bytes()[i], before.bytes()[i]) << i;
+    }
   }
   EXPECT_EQ(r.bytes()[443], static_cast<uint8_t>(before.bytes()[443] + 1));
 }

@@ -6,7 +6,7 @@
 
 namespace mrl {
 
-ConfigRecord LoadRunConfig(Dos& dos, std::source_location where) {
+ConfigRecord LoadRunConfig(Dos& dos, SourceLocation where) {
   ConfigRecord rec;
   RecordFile file(dos, kConfigFileName, ConfigRecord::kSize);
   file.Open(where);
@@ -15,7 +15,7 @@ ConfigRecord LoadRunConfig(Dos& dos, std::source_location where) {
   return rec;
 }
 
-void RewriteRunConfig(Dos& dos, const ConfigRecord& rec, std::source_location where) {
+void RewriteRunConfig(Dos& dos, const ConfigRecord& rec, SourceLocation where) {
   ReplaceFile(dos, kConfigFileName, rec.bytes(), where);
 }
 

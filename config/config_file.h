@@ -2,7 +2,7 @@
 // current directory and both raising a run-time failure when they fail.
 #pragma once
 
-#include <source_location>
+#include "runtime/error.h"
 
 #include "config/config_record.h"
 #include "runtime/dos.h"
@@ -13,11 +13,11 @@ namespace mrl {
 // closes it: a missing file raises 2, one shorter than a record 100. Bytes
 // beyond the first record are ignored.
 ConfigRecord LoadRunConfig(Dos& dos,
-                           std::source_location where = std::source_location::current());
+                           SourceLocation where = SourceLocation::current());
 
 // Replaces MORLEND.CFG by exactly the record's 1115 bytes; a failure leaves
 // the old file in place (a read-only one raises 5).
 void RewriteRunConfig(Dos& dos, const ConfigRecord& rec,
-                      std::source_location where = std::source_location::current());
+                      SourceLocation where = SourceLocation::current());
 
 }  // namespace mrl

@@ -84,7 +84,9 @@ TEST_F(ConfigFileTest, LoadFailures) {
     if (c.size >= 0) WriteBytes(Patterned(static_cast<size_t>(c.size)));
     EXPECT_EQ(FailureOf([&] { LoadRunConfig(dos_); }), c.code);
     // A failed load changes nothing on disk.
-    if (c.size >= 0) EXPECT_EQ(ReadBytes(), Patterned(static_cast<size_t>(c.size)));
+    if (c.size >= 0) {
+      EXPECT_EQ(ReadBytes(), Patterned(static_cast<size_t>(c.size)));
+    }
   }
 }
 

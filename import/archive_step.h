@@ -55,6 +55,12 @@ class ArchiveRunner {
 // The program runner's RunProgram.
 ArchiveRunner& ProgramArchiveRunner();
 
+// The screen around an archiver run. RestoreScreen clears the current
+// window in the current attribute (cursor to its top-left corner) and then
+// puts every saved cell back.
+ScreenCells SaveScreen(const Console& console);
+void RestoreScreen(Console& console, const ScreenCells& saved);
+
 struct ArchiveStepInput {
   const ConfigRecord& config;
   std::string download_path;   // DOS directory text ending in "\"

@@ -84,6 +84,7 @@ ImportFixture::ImportFixture()
   for (int k = 1; k <= 10; ++k) scheme.SetSchemeColor(k, static_cast<uint8_t>(0x10 + k));
   std::filesystem::create_directories(root_ + "/DATA");
   std::filesystem::create_directories(root_ + "/FILES");
+  std::filesystem::create_directories(root_ + "/MSGS");
 }
 
 ImportFixture::~ImportFixture() {

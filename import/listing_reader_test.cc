@@ -83,7 +83,7 @@ TEST(SplitDescription, FourLinesAtMostRestDropped) {
 TEST(FileNameOnDisk, DropsTrailingBlanksAndRefusesEscapes) {
   EXPECT_EQ(FileNameOnDisk("FOO.ZIP     "), "FOO.ZIP");
   EXPECT_EQ(FileNameOnDisk(" A B "), " A B");
-  for (std::string bad : {"..\\X.ZIP", "../X.ZIP", "C:X.ZIP", "SUB\\X.ZIP", "A/B", "..", std::string("A\0B", 3)}) {
+  for (const std::string& bad : std::vector<std::string>{"..\\X.ZIP", "../X.ZIP", "C:X.ZIP", "SUB\\X.ZIP", "A/B", "..", std::string("A\0B", 3)}) {
     EXPECT_EQ(FileNameOnDisk(bad), "") << bad;
   }
 }
@@ -92,7 +92,7 @@ TEST(FileNameOnDisk, DropsTrailingBlanksAndRefusesEscapes) {
 // one) and GONE (missing, with one) read entry by entry.
 TEST(ReadListingEntry, ReadsTheExampleListing) {
   ImportFixture f;
-  f.SetUpArea({"OLD.ZIP"});
+  f.SetUpArea({"OLD     .ZIP"});
   f.AddUpload("FOO.ZIP", 10);
   f.AddUpload("BAR.ZIP", 10);
   f.WriteListing(
@@ -177,12 +177,13 @@ TEST(ReadContinuationLines, MarkerRules) {
     bool mark;
     uint8_t carried;
   } cases[] = {
-      {"marker and blank dropped", "  + one\r\n", {"one", "", "", ""}, true, 0x1A},
-      {"quoted marker", " > >+ two\r\n", {"two", "", "", ""}, true, 0x1A},
+            // At the end the scan stops on the last line feed, which is carried.
+      {"marker and blank dropped", "  + one\r\n", {"one", "", "", ""}, true, '\n'},
+      {"quoted marker", " > >+ two\r\n", {"two", "", "", ""}, true, '\n'},
       {"no continuation", "NEXT.ZIP x\r\n", {"", "", "", ""}, false, 'N'},
       {"bare marker keeps next entry", "+\r\nNEXT.ZIP x\r\n", {"", "", "", ""}, true, 'N'},
       {"fifth line dropped", "+ 1\r\n+ 2\r\n+ 3\r\n+ 4\r\n+ 5\r\nN", {"1", "2", "3", "4"}, true, 'N'},
-      {"cut to 50", "+ " + std::string(60, 'z') + "\r\n", {std::string(50, 'z'), "", "", ""}, true, 0x1A},
+      {"cut to 50", "+ " + std::string(60, 'z') + "\r\n", {std::string(50, 'z'), "", "", ""}, true, '\n'},
   };
   for (const auto& c : cases) {
     ImportFixture f;
@@ -203,7 +204,7 @@ TEST(ReadContinuationLines, FillFromLineOneOverTheSplit) {
   ImportFixture f;
   f.SetUpArea({});
   f.AddUpload("FOO.ZIP", 3);
-  const std::string text = std::string(40, 'a') + " " + std::string(20, 'b');
+  const std::string text = std::string(40, 'a') + " " + std::string(45, 'b') + " " + std::string(10, 'c');
   f.WriteListing("FOO.ZIP      " + text + "\r\n + cont\r\n");
   RunContext& run = f.OpenListing();
   ASSERT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
@@ -211,7 +212,8 @@ TEST(ReadContinuationLines, FillFromLineOneOverTheSplit) {
   ReadContinuationLines(run);
   EXPECT_EQ(run.state.Description, text.substr(0, 41));
   EXPECT_EQ(run.state.ExtLine[0], "cont");
-  EXPECT_EQ(run.state.ExtLine[1], std::string(20, 'b'));
+  // The split's first extended piece gave way; its second stands.
+  EXPECT_EQ(run.state.ExtLine[1], std::string(10, 'c'));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "import/morlend_app.h"
 
+#include "import/archive_step.h"
 #include "import/exit_report.h"
 #include "import/run_driver.h"
 #include "runner/program_runner.h"
@@ -9,6 +10,18 @@ namespace mrl {
 namespace {
 
 constexpr char kSwapFileName[] = "MRLSWAP.$$$";
+
+void ArchiveStep(RunContext& run, ArchiveRunner& runner) {
+  RunState& s = run.state;
+  ArchiveStepInput input{s.Config, s.Area.DownloadPath(), s.NameField, s.General.TempPath(),
+                         s.RunnerReady};
+  ArchiveStepResult result;
+  RunArchiveDescriptionStep(run.dos, run.console, runner, input,
+                            EntryDescription{s.Description, s.ExtLine, s.ExtendedMark}, result,
+                            s.AreaRow);
+  s.DizFound = result.found;
+  s.DizNotFound = result.not_found;
+}
 
 }  // namespace
 
@@ -58,7 +71,8 @@ std::string MorlendUsage() {
 int RunMorlend(Dos& dos, Console& console, const std::vector<std::string>& arguments) {
   RunState state;
   RunLog log(dos, dos.clock());
-  RunContext run{dos, console, log, state, nullptr};
+  RunContext run{dos, console, log, state,
+                 [](RunContext& r) { ArchiveStep(r, ProgramArchiveRunner()); }};
   ExitChain chain;
   RunHooks hooks;
   hooks.init_runner = [&dos](ExitChain& exit_chain) {

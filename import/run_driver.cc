@@ -52,7 +52,8 @@ RunDriver::RunDriver(RunContext& run, ExitChain& chain, RunHooks hooks)
 void RunDriver::Run(const std::vector<std::string>& arguments) {
   Start(arguments);
   RunState& s = run_.state;
-  while (!s.FileBases->Eof()) ProcessArea();
+  // An incomplete last area record is read, and fails, rather than skipped.
+  while (s.FileBases->BytesLeft()) ProcessArea();
   Finish();
 }
 

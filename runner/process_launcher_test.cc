@@ -62,7 +62,18 @@ TEST_F(SpawnLauncherTest, OutputOfTheProgramReachesNeitherStdoutNorStderr) {
 TEST_F(SpawnLauncherTest, ProgramReadsAnEmptyStandardInput) {
   std::string program = Script("reader.sh", "cat > \"$1\"; printf end >> \"$1\"");
   std::string got = Path("got");
-  ASSERT_EQ(SpawnLauncher().Launch(program, {program, got}), 0);
+  // Our own standard input has something waiting that must not reach it.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "leak", 4), 4);
+  close(fds[1]);
+  int saved_in = dup(STDIN_FILENO);
+  dup2(fds[0], STDIN_FILENO);
+  close(fds[0]);
+  int rc = SpawnLauncher().Launch(program, {program, got});
+  dup2(saved_in, STDIN_FILENO);
+  close(saved_in);
+  EXPECT_EQ(rc, 0);
   EXPECT_EQ(Read("got"), "end");
 }
 

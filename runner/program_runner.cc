@@ -33,9 +33,6 @@ bool InitRunner(Dos& dos, ExitChain& exit_chain, const std::string& /*swap_file_
 uint16_t RunProgram(const std::string& program_path,
                     const std::vector<std::string>& arguments) {
   if (runner_dos == nullptr) return 1;
-  // An archiver path left empty in the configuration names no program.
-  if (program_path.empty()) return dos::kFileNotFound;
-
   std::string host_path;
   int rc = runner_dos->Resolve(program_path, &host_path);
   if (rc == dos::kFileNotFound || rc == dos::kPathNotFound) return dos::kFileNotFound;

@@ -250,7 +250,7 @@ int Dos::TryDelete(const std::string& dos_name) {
   return DosErrorFromErrno(fs_.Remove(host));
 }
 
-void Dos::Delete(const std::string& dos_name, std::source_location where) {
+void Dos::Delete(const std::string& dos_name, SourceLocation where) {
   if (const int err = TryDelete(dos_name); err != 0) Raise(static_cast<uint16_t>(err), where);
 }
 
@@ -320,7 +320,7 @@ int Dos::TryChangeDirectory(const std::string& dos_name) {
   return DosErrorFromErrno(err);
 }
 
-void Dos::ChangeDirectory(const std::string& dos_name, std::source_location where) {
+void Dos::ChangeDirectory(const std::string& dos_name, SourceLocation where) {
   if (const int err = TryChangeDirectory(dos_name); err != 0) {
     Raise(static_cast<uint16_t>(err), where);
   }

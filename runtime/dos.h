@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <source_location>
+#include "runtime/error.h"
 #include <string>
 #include <vector>
 
@@ -64,7 +64,7 @@ class Dos {
   // Deletes a file: 2 missing, 5 read-only or its directory read-only.
   int TryDelete(const std::string& dos_name);
   void Delete(const std::string& dos_name,
-              std::source_location where = std::source_location::current());
+              SourceLocation where = SourceLocation::current());
 
   int TryMakeDirectory(const std::string& dos_name);
 
@@ -79,7 +79,7 @@ class Dos {
   std::string CurrentDirectory();
   int TryChangeDirectory(const std::string& dos_name);
   void ChangeDirectory(const std::string& dos_name,
-                       std::source_location where = std::source_location::current());
+                       SourceLocation where = SourceLocation::current());
 
   // A name made absolute against the current directory, in the same form
   // (DOS when the current directory is on a mapped drive).

@@ -61,7 +61,9 @@ TEST_F(DosTest, ResolveDosNames) {
   for (const auto& c : cases) {
     std::string host = "unset";
     EXPECT_EQ(dos_->Resolve(c.name, &host), c.code) << c.name;
-    if (c.code == 0) EXPECT_EQ(host, c.host) << c.name;
+    if (c.code == 0) {
+      EXPECT_EQ(host, c.host) << c.name;
+    }
   }
 }
 
@@ -109,7 +111,7 @@ TEST_F(DosTest, DeleteRefusesWhatDosWould) {
   EXPECT_EQ(dos_->TryDelete("c:\\other\\go.txt"), 0);
   EXPECT_FALSE(dir_.Exists("Other/GO.TXT"));
 
-  const uint32_t line = std::source_location::current().line() + 2;
+  const uint32_t line = SourceLocation::current().line() + 2;
   try {
     dos_->Delete("C:\\OTHER\\MISSING.TXT");
     FAIL();
@@ -160,8 +162,12 @@ TEST_F(DosTest, FindEntriesByMask) {
       EXPECT_TRUE(entry.is_link);
       EXPECT_TRUE(entry.attributes & attr::kDirectory);
     }
-    if (entry.name == "SUB") EXPECT_FALSE(entry.is_link);
-    if (entry.name == "RO.TXT") EXPECT_TRUE(entry.attributes & attr::kReadOnly);
+    if (entry.name == "SUB") {
+      EXPECT_FALSE(entry.is_link);
+    }
+    if (entry.name == "RO.TXT") {
+      EXPECT_TRUE(entry.attributes & attr::kReadOnly);
+    }
   }
 
   ASSERT_EQ(dos_->FindEntries("C:\\F", 0, &entries), 0);

@@ -6,7 +6,7 @@
 
 namespace mrl {
 
-ErrorLocation LocationOf(const std::source_location& where) {
+ErrorLocation LocationOf(const SourceLocation& where) {
   // The source file's base name, hashed (FNV-1a folded to 16 bits), stays the
   // same however the tree is checked out or built.
   std::string_view file = where.file_name();
@@ -40,7 +40,7 @@ RunError::RunError(uint16_t code, ErrorLocation where)
       where_(where),
       text_("Runtime error " + std::to_string(code) + " at " + FormatLocation(where)) {}
 
-void Raise(uint16_t code, std::source_location where) { throw RunError(code, LocationOf(where)); }
+void Raise(uint16_t code, SourceLocation where) { throw RunError(code, LocationOf(where)); }
 
 void RaiseAt(uint16_t code, ErrorLocation where) { throw RunError(code, where); }
 

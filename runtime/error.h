@@ -3,10 +3,29 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 
 namespace mrl {
+
+// The caller's file and line, taken as a default argument. The compilers'
+// builtins serve where the library's source_location is missing (clang
+// with libstdc++ 12).
+class SourceLocation {
+ public:
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                          unsigned line = __builtin_LINE()) noexcept {
+    SourceLocation where;
+    where.file_ = file;
+    where.line_ = line;
+    return where;
+  }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr unsigned line() const noexcept { return line_; }
+
+ private:
+  const char* file_ = "";
+  unsigned line_ = 0;
+};
 
 // DOS and run-time failure numbers the programs raise and report.
 namespace dos {
@@ -30,7 +49,7 @@ struct ErrorLocation {
   friend bool operator==(const ErrorLocation&, const ErrorLocation&) = default;
 };
 
-ErrorLocation LocationOf(const std::source_location& where);
+ErrorLocation LocationOf(const SourceLocation& where);
 
 // Four upper-case hexadecimal digits, most significant first.
 std::string HexWord(uint16_t value);
@@ -51,7 +70,7 @@ class RunError : public std::exception {
 };
 
 [[noreturn]] void Raise(uint16_t code,
-                        std::source_location where = std::source_location::current());
+                        SourceLocation where = SourceLocation::current());
 [[noreturn]] void RaiseAt(uint16_t code, ErrorLocation where);
 
 // Host errno to the DOS number (ENOENT 2, ENOTDIR 3, EACCES/EPERM/EROFS 5,

@@ -21,25 +21,25 @@ TEST(FormatLocationTest, TwoGroupsJoinedByColon) {
 }
 
 TEST(LocationOfTest, StableFileNumberAndLine) {
-  const auto here = std::source_location::current();
+  const auto here = SourceLocation::current();
   const ErrorLocation a = LocationOf(here);
   EXPECT_EQ(a.second, here.line());
-  const auto later = std::source_location::current();
+  const auto later = SourceLocation::current();
   const ErrorLocation b = LocationOf(later);
   EXPECT_EQ(a.first, b.first);
   EXPECT_NE(a.first, 0);
-  EXPECT_EQ(b.second, a.second + 2);
+  EXPECT_EQ(b.second, later.line());
 }
 
 TEST(RaiseTest, CarriesCodeAndCallersPlace) {
-  const uint32_t line = std::source_location::current().line() + 2;
+  const uint32_t line = SourceLocation::current().line() + 2;
   try {
     Raise(dos::kFileNotFound);
     FAIL();
   } catch (const RunError& error) {
     EXPECT_EQ(error.code(), 2);
     EXPECT_EQ(error.where().second, line);
-    EXPECT_EQ(error.where().first, LocationOf(std::source_location::current()).first);
+    EXPECT_EQ(error.where().first, LocationOf(SourceLocation::current()).first);
   }
 }
 

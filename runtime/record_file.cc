@@ -9,7 +9,7 @@
 namespace mrl {
 namespace {
 
-void RaiseIf(int err, const std::source_location& where) {
+void RaiseIf(int err, const SourceLocation& where) {
   if (err != 0) Raise(static_cast<uint16_t>(err), where);
 }
 
@@ -42,7 +42,7 @@ int RecordFile::TryOpen() {
   return 0;
 }
 
-void RecordFile::Open(std::source_location where) { RaiseIf(TryOpen(), where); }
+void RecordFile::Open(SourceLocation where) { RaiseIf(TryOpen(), where); }
 
 int RecordFile::TryCreate() {
   CheckBreak();
@@ -63,7 +63,7 @@ int RecordFile::TryCreate() {
   return 0;
 }
 
-void RecordFile::Create(std::source_location where) { RaiseIf(TryCreate(), where); }
+void RecordFile::Create(SourceLocation where) { RaiseIf(TryCreate(), where); }
 
 int RecordFile::TryClose() {
   CheckBreak();
@@ -73,9 +73,9 @@ int RecordFile::TryClose() {
   return DosErrorFromErrno(err);
 }
 
-void RecordFile::Close(std::source_location where) { RaiseIf(TryClose(), where); }
+void RecordFile::Close(SourceLocation where) { RaiseIf(TryClose(), where); }
 
-uint32_t RecordFile::Size(std::source_location where) {
+uint32_t RecordFile::Size(SourceLocation where) {
   CheckBreak();
   if (!file_) Raise(dos::kFileNotOpen, where);
   int64_t bytes = 0;
@@ -83,12 +83,20 @@ uint32_t RecordFile::Size(std::source_location where) {
   return static_cast<uint32_t>(bytes / static_cast<int64_t>(record_size_));
 }
 
-bool RecordFile::Eof(std::source_location where) {
+bool RecordFile::Eof(SourceLocation where) {
   CheckBreak();
   return position_ >= Size(where);
 }
 
-void RecordFile::Seek(uint32_t record, std::source_location where) {
+bool RecordFile::BytesLeft(SourceLocation where) {
+  CheckBreak();
+  if (!file_) Raise(dos::kFileNotOpen, where);
+  int64_t bytes = 0;
+  if (const int err = file_->Size(&bytes); err != 0) Raise(DosErrorFromErrno(err), where);
+  return bytes > static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_);
+}
+
+void RecordFile::Seek(uint32_t record, SourceLocation where) {
   CheckBreak();
   if (!file_) Raise(dos::kFileNotOpen, where);
   const int err = file_->Seek(static_cast<int64_t>(record) * static_cast<int64_t>(record_size_));
@@ -96,7 +104,7 @@ void RecordFile::Seek(uint32_t record, std::source_location where) {
   position_ = record;
 }
 
-void RecordFile::Read(std::span<uint8_t> record, std::source_location where) {
+void RecordFile::Read(std::span<uint8_t> record, SourceLocation where) {
   CheckBreak();
   if (record.size() != record_size_) {
     throw std::invalid_argument("RecordFile::Read: buffer is not one record");
@@ -119,19 +127,26 @@ void RecordFile::Read(std::span<uint8_t> record, std::source_location where) {
   Raise(err != 0 ? DosErrorFromErrno(err) : dos::kReadPastEnd, where);
 }
 
-void RecordFile::Write(std::span<const uint8_t> record, std::source_location where) {
-  CheckBreak();
+void RecordFile::Write(std::span<const uint8_t> record, SourceLocation where) {
   if (record.size() != record_size_) {
     throw std::invalid_argument("RecordFile::Write: buffer is not one record");
   }
+  WriteBlock(record, where);
+}
+
+void RecordFile::WriteBlock(std::span<const uint8_t> records, SourceLocation where) {
+  CheckBreak();
+  if (records.empty() || records.size() % record_size_ != 0) {
+    throw std::invalid_argument("RecordFile::WriteBlock: buffer is not whole records");
+  }
   if (!file_) Raise(dos::kFileNotOpen, where);
   size_t put = 0;
-  const int err = file_->Write(record.data(), record_size_, &put);
-  if (err == 0 && put == record_size_) {
-    ++position_;
+  const int err = file_->Write(records.data(), records.size(), &put);
+  if (err == 0 && put == records.size()) {
+    position_ += static_cast<uint32_t>(records.size() / record_size_);
     return;
   }
-  // A record cut short at the end of the file is taken back, so the file
+  // A block cut short at the end of the file is taken back, so the file
   // keeps whole records only.
   const int64_t start = static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_);
   int64_t bytes = 0;
@@ -142,7 +157,7 @@ void RecordFile::Write(std::span<const uint8_t> record, std::source_location whe
   Raise(err != 0 ? DosErrorFromErrno(err) : dos::kDiskWriteIncomplete, where);
 }
 
-void RecordFile::Truncate(std::source_location where) {
+void RecordFile::Truncate(SourceLocation where) {
   CheckBreak();
   if (!file_) Raise(dos::kFileNotOpen, where);
   int err = file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <source_location>
+#include "runtime/error.h"
 #include <span>
 #include <string>
 
@@ -26,26 +26,32 @@ class RecordFile {
 
   // Existing file, read-write: 2 missing, 3 bad path, 5 read-only.
   int TryOpen();
-  void Open(std::source_location where = std::source_location::current());
+  void Open(SourceLocation where = SourceLocation::current());
   // Created empty, or an existing one truncated (5 when read-only).
   int TryCreate();
-  void Create(std::source_location where = std::source_location::current());
+  void Create(SourceLocation where = SourceLocation::current());
   int TryClose();
-  void Close(std::source_location where = std::source_location::current());
+  void Close(SourceLocation where = SourceLocation::current());
 
   // Size in whole records; a partial last record is not counted.
-  uint32_t Size(std::source_location where = std::source_location::current());
+  uint32_t Size(SourceLocation where = SourceLocation::current());
   uint32_t Position() const { return position_; }
-  bool Eof(std::source_location where = std::source_location::current());
-  void Seek(uint32_t record, std::source_location where = std::source_location::current());
+  bool Eof(SourceLocation where = SourceLocation::current());
+  // Any byte after the current record's start, a partial record included:
+  // reading on then gives the whole record or failure 100.
+  bool BytesLeft(SourceLocation where = SourceLocation::current());
+  void Seek(uint32_t record, SourceLocation where = SourceLocation::current());
   // Reads one whole record; a missing or partial record raises 100.
   void Read(std::span<uint8_t> record,
-            std::source_location where = std::source_location::current());
+            SourceLocation where = SourceLocation::current());
   // Writes one whole record with one host call; short or failed: 101.
   void Write(std::span<const uint8_t> record,
-             std::source_location where = std::source_location::current());
+             SourceLocation where = SourceLocation::current());
+  // Writes whole records with one host call (a mail text as one block).
+  void WriteBlock(std::span<const uint8_t> records,
+                  SourceLocation where = SourceLocation::current());
   // Cuts the file at the current record.
-  void Truncate(std::source_location where = std::source_location::current());
+  void Truncate(SourceLocation where = SourceLocation::current());
 
  private:
   Dos& dos_;

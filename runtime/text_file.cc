@@ -49,11 +49,11 @@ int TextReader::TryOpen() {
   return 0;
 }
 
-void TextReader::Open(std::source_location where) {
+void TextReader::Open(SourceLocation where) {
   if (const int err = TryOpen(); err != 0) Raise(static_cast<uint16_t>(err), where);
 }
 
-void TextReader::Close(std::source_location where) {
+void TextReader::Close(SourceLocation where) {
   CheckBreak();
   if (!file_) Raise(dos::kFileNotOpen, where);
   const int err = file_->Close();
@@ -61,7 +61,7 @@ void TextReader::Close(std::source_location where) {
   if (err != 0) Raise(DosErrorFromErrno(err), where);
 }
 
-int TextReader::Peek(std::source_location where) {
+int TextReader::Peek(SourceLocation where) {
   if (!file_) Raise(dos::kFileNotOpen, where);
   if (buffer_pos_ < buffer_fill_) return buffer_[buffer_pos_];
   if (at_physical_end_) return -1;
@@ -78,13 +78,13 @@ int TextReader::Peek(std::source_location where) {
   return buffer_[0];
 }
 
-bool TextReader::Eof(std::source_location where) {
+bool TextReader::Eof(SourceLocation where) {
   CheckBreak();
   const int c = Peek(where);
   return c < 0 || c == kCtrlZ;
 }
 
-uint8_t TextReader::ReadChar(std::source_location where) {
+uint8_t TextReader::ReadChar(SourceLocation where) {
   CheckBreak();
   const int c = Peek(where);
   if (c < 0 || c == kCtrlZ) return kCtrlZ;
@@ -92,7 +92,7 @@ uint8_t TextReader::ReadChar(std::source_location where) {
   return static_cast<uint8_t>(c);
 }
 
-std::string TextReader::ReadString(size_t max, std::source_location where) {
+std::string TextReader::ReadString(size_t max, SourceLocation where) {
   CheckBreak();
   std::string text;
   while (text.size() < max) {
@@ -107,7 +107,7 @@ std::string TextReader::ReadString(size_t max, std::source_location where) {
   return text;
 }
 
-std::string TextReader::ReadRestOfLine(size_t keep, std::source_location where) {
+std::string TextReader::ReadRestOfLine(size_t keep, SourceLocation where) {
   CheckBreak();
   std::string text = ReadString(keep, where);
   // Drop the rest of an overlong line, a buffer at a time.
@@ -121,7 +121,7 @@ std::string TextReader::ReadRestOfLine(size_t keep, std::source_location where) 
   return text;
 }
 
-void TextReader::ReadLn(std::source_location where) {
+void TextReader::ReadLn(SourceLocation where) {
   CheckBreak();
   ReadRestOfLine(0, where);
   if (Peek(where) != kCarriageReturn) return;  // Ctrl-Z or the end stays
@@ -129,7 +129,7 @@ void TextReader::ReadLn(std::source_location where) {
   if (Peek(where) == kLineFeed) ++buffer_pos_;
 }
 
-std::string TextReader::ReadLine(size_t keep, std::source_location where) {
+std::string TextReader::ReadLine(size_t keep, SourceLocation where) {
   std::string text = ReadRestOfLine(keep, where);
   ReadLn(where);
   return text;
@@ -166,11 +166,11 @@ int TextWriter::TryAppend() {
   return 0;
 }
 
-void TextWriter::Append(std::source_location where) {
+void TextWriter::Append(SourceLocation where) {
   if (const int err = TryAppend(); err != 0) Raise(static_cast<uint16_t>(err), where);
 }
 
-void TextWriter::Write(std::string_view text, std::source_location where) {
+void TextWriter::Write(std::string_view text, SourceLocation where) {
   CheckBreak();
   if (!file_) Raise(dos::kFileNotOpen, where);
   if (text.empty()) return;
@@ -180,7 +180,7 @@ void TextWriter::Write(std::string_view text, std::source_location where) {
   if (put != text.size()) Raise(dos::kDiskWriteIncomplete, where);
 }
 
-void TextWriter::WriteLn(std::source_location where) { Write("\r\n", where); }
+void TextWriter::WriteLn(SourceLocation where) { Write("\r\n", where); }
 
 int TextWriter::TryClose() {
   CheckBreak();
@@ -190,7 +190,7 @@ int TextWriter::TryClose() {
   return DosErrorFromErrno(err);
 }
 
-void TextWriter::Close(std::source_location where) {
+void TextWriter::Close(SourceLocation where) {
   if (const int err = TryClose(); err != 0) Raise(static_cast<uint16_t>(err), where);
 }
 

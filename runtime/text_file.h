@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <source_location>
+#include "runtime/error.h"
 #include <string>
 #include <string_view>
 
@@ -23,29 +23,29 @@ class TextReader {
   bool is_open() const { return file_ != nullptr; }
 
   int TryOpen();  // read only: 2 missing, 3 bad path, 5 no permission
-  void Open(std::source_location where = std::source_location::current());
-  void Close(std::source_location where = std::source_location::current());
+  void Open(SourceLocation where = SourceLocation::current());
+  void Close(SourceLocation where = SourceLocation::current());
 
   // The next character is Ctrl-Z or there is none.
-  bool Eof(std::source_location where = std::source_location::current());
+  bool Eof(SourceLocation where = SourceLocation::current());
   // The next character, consumed; Ctrl-Z (1Ah) at the end, not consumed.
-  uint8_t ReadChar(std::source_location where = std::source_location::current());
+  uint8_t ReadChar(SourceLocation where = SourceLocation::current());
   // Up to max characters, stopping before a carriage return, a Ctrl-Z or
   // the end; the rest of the line stays to be read.
   std::string ReadString(size_t max,
-                         std::source_location where = std::source_location::current());
+                         SourceLocation where = SourceLocation::current());
   // The rest of the line (up to, not past, its end); only the first keep
   // characters are returned, the others are dropped.
   std::string ReadRestOfLine(size_t keep,
-                             std::source_location where = std::source_location::current());
+                             SourceLocation where = SourceLocation::current());
   // Moves past the end of the current line (its CR and a LF right after).
-  void ReadLn(std::source_location where = std::source_location::current());
+  void ReadLn(SourceLocation where = SourceLocation::current());
   // ReadRestOfLine(keep) then ReadLn.
   std::string ReadLine(size_t keep,
-                       std::source_location where = std::source_location::current());
+                       SourceLocation where = SourceLocation::current());
 
  private:
-  int Peek(std::source_location where);  // next byte or -1 at the physical end
+  int Peek(SourceLocation where);  // next byte or -1 at the physical end
   Dos& dos_;
   std::string name_;
   std::unique_ptr<HostFile> file_;
@@ -65,11 +65,11 @@ class TextWriter {
   bool is_open() const { return file_ != nullptr; }
   // Opens for appending, creating the file empty when it is missing.
   int TryAppend();
-  void Append(std::source_location where = std::source_location::current());
+  void Append(SourceLocation where = SourceLocation::current());
   void Write(std::string_view text,
-             std::source_location where = std::source_location::current());
-  void WriteLn(std::source_location where = std::source_location::current());  // CR LF
-  void Close(std::source_location where = std::source_location::current());
+             SourceLocation where = SourceLocation::current());
+  void WriteLn(SourceLocation where = SourceLocation::current());  // CR LF
+  void Close(SourceLocation where = SourceLocation::current());
   int TryClose();
 
  private:

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+#include "runtime/error.h"
 #include <span>
 #include <string>
 
@@ -15,6 +15,6 @@ namespace mrl {
 
 int TryReplaceFile(Dos& dos, const std::string& dos_name, std::span<const uint8_t> bytes);
 void ReplaceFile(Dos& dos, const std::string& dos_name, std::span<const uint8_t> bytes,
-                 std::source_location where = std::source_location::current());
+                 SourceLocation where = SourceLocation::current());
 
 }  // namespace mrl

@@ -33,12 +33,12 @@ class Presenter {
   virtual void RowChanged(const Console& console, int row) = 0;
   // A line end left this absolute row (line end, wrap or scroll).
   virtual void LineEnded(const Console& console, int row) = 0;
-  // The rows top..bottom (absolute) scrolled up by one inside columns
-  // left..right; called before the cells move.
+  // The rows top..bottom (absolute) scroll up by one inside the window's
+  // columns; called before the cells move. Afterwards every one of those
+  // rows is reported as changed.
   virtual void WillScroll(const Console& console, int top, int bottom) = 0;
   // Window changed, a key is awaited, a delay, or the program ends: bring
-  // the host up to date. After a scroll the console also reports every
-  // scrolled row as changed.
+  // the host up to date.
   virtual void Flush(const Console& console) = 0;
   virtual void Finish(const Console& console) = 0;
 };

@@ -2,11 +2,12 @@
 // a pipe): each screen line is written once, when it is complete, with its
 // trailing blanks cut and code page 437 as UTF-8; no escape sequences.
 //
-// A row becomes pending when its characters change (colours alone do not
-// count). A pending row is written when a line end leaves it or it scrolls
-// out at the top of the window, and all pending rows are written, top to
-// bottom, at a flush (window change, key wait, delay) and at the end. A
-// row that is blank when its turn comes is not written.
+// A row is pending while its characters differ from what was last written
+// for it (colours do not count, and a row put back as it was is not
+// pending). A pending row is written when a line end leaves it or it
+// scrolls out at the top of the window, and all pending rows are written,
+// top to bottom, at a flush (window change, key wait, delay) and at the
+// end. A row that is blank when its turn comes is not written.
 #pragma once
 
 #include <array>
@@ -29,14 +30,12 @@ class PlainPresenter : public Presenter {
   void Finish(const Console& console) override;
 
  private:
-  void WriteRow(int row);
-  void WritePending();
+  void WriteIfPending(const Console& console, int row);
+  void WritePending(const Console& console);
 
   std::unique_ptr<OutputSink> sink_;
-  // The characters of each row as last seen, so a rewrite with the same
-  // text, a colour change or a restore of the same screen is no change.
-  std::array<std::string, kScreenRows + 1> seen_;
-  std::array<bool, kScreenRows + 1> pending_{};
+  // The characters of each row as last written (blank at the start).
+  std::array<std::string, kScreenRows + 1> written_;
 };
 
 }  // namespace mrl

@@ -41,7 +41,7 @@ std::string WithoutPadding(const char* text) {
 std::optional<Terminfo> Terminfo::Load(const char* term_name) {
   TERMINAL* previous = cur_term;
   int status = 0;
-  if (setupterm(const_cast<char*>(term_name), STDOUT_FILENO, &status) != OK) {
+  if (setupterm(const_cast<char*>(term_name), STDOUT_FILENO, &status) != 0) {
     set_curterm(previous);
     return std::nullopt;
   }

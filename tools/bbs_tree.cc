@@ -73,7 +73,14 @@ FileEntryRecord MakeEntry(std::string_view file_name, std::string_view descripti
   return e;
 }
 
-BbsTree::BbsTree(fs::path root) : root_(std::move(root)) { fs::create_directories(root_); }
+BbsTree::BbsTree(fs::path root) : root_(std::move(root)) {
+  fs::create_directories(root_);
+  // An existing tree: its readers need the DataPath it was written with.
+  if (fs::exists(root_ / "RENEGADE.DAT")) {
+    const auto records = ReadRecordsFrom<GeneralRecord>(root_ / "RENEGADE.DAT");
+    if (!records.empty()) general_ = records.front();
+  }
+}
 
 void BbsTree::MapDrive(char letter, fs::path host_dir) {
   drives_[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = std::move(host_dir);

@@ -40,7 +40,8 @@ struct UserSpec {
 class BbsTree {
  public:
   // root is the BBS main directory, where the programs run; it is created
-  // when missing.
+  // when missing. A RENEGADE.DAT already there gives the tree its paths, so
+  // a tree written earlier (the sample, a run's result) can be read back.
   explicit BbsTree(std::filesystem::path root);
 
   const std::filesystem::path& root() const { return root_; }

@@ -1,0 +1,159 @@
+// The archiver locator over a generated tree of 100 000 directories, with
+// its panes drawn on the virtual screen, timed against
+// `find ROOT -name ARJ.EXE` on the same tree. Goal: within 1.5 times.
+//   locator_bench [--directories N] [--runs N] [--tree DIR]
+// Without --tree a tree is made in a temporary directory and removed after.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/archiver_locator.h"
+#include "config/config_menu.h"
+#include "config/config_record.h"
+#include "runtime/clock.h"
+#include "runtime/dos.h"
+#include "runtime/file_system.h"
+#include "screen/console.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Three levels: 10 x 10 x (N / 100), so N leaf directories at depth 3, and
+// an ARJ.EXE in every 10 000th leaf.
+int MakeTree(const fs::path& root, int directories) {
+  const int leaves_per_branch = std::max(1, directories / 100);
+  int made = 0, finds = 0;
+  for (int a = 0; a < 10; ++a) {
+    for (int b = 0; b < 10; ++b) {
+      const fs::path branch = root / ("A" + std::to_string(a)) / ("B" + std::to_string(b));
+      fs::create_directories(branch);
+      for (int c = 0; c < leaves_per_branch; ++c) {
+        const fs::path leaf = branch / ("DIR" + std::to_string(c));
+        fs::create_directory(leaf);
+        if (made % 10000 == 0) {
+          std::ofstream(leaf / "ARJ.EXE") << "MZ";
+          ++finds;
+        }
+        ++made;
+      }
+    }
+  }
+  return finds;
+}
+
+double RunFind(const fs::path& root) {
+  const std::string root_text = root.string();
+  char* argv[] = {const_cast<char*>("find"), const_cast<char*>(root_text.c_str()),
+                  const_cast<char*>("-name"), const_cast<char*>("ARJ.EXE"), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) != 0) {
+    std::fprintf(stderr, "locator_bench: cannot start find\n");
+    std::exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto end = Clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  return std::chrono::duration<double>(end - start).count();
+}
+
+// The SysOp waits for the search to end, then presses Enter.
+class EnterWhenAsked : public mrl::KeySource {
+ public:
+  uint16_t Poll() override { return 0; }
+  uint16_t Wait() override { return 0x1C0D; }
+  bool KeyWaiting() override { return false; }
+};
+
+double RunLocator(const fs::path& root, int* found) {
+  mrl::FixedClock clock{mrl::LocalDateTime{}};
+  mrl::DriveMap drives;
+  drives.Map('C', root.string());
+  mrl::Dos dos(mrl::RealFileSystem(), clock, drives);
+  mrl::Console console;
+  console.SetKeySource(std::make_unique<EnterWhenAsked>());
+  console.SetWindow(1, 3, 80, 25);
+  console.SetTextAttr(0x1F);
+  mrl::ConfigRecord record = mrl::ConfigRecord::Default();
+  mrl::ArchiverLocator locator(dos, console, record,
+                               [&] { mrl::DrawConfigMenu(console, record); });
+  const auto start = Clock::now();
+  locator.Run(mrl::kArjArchiver);
+  const auto end = Clock::now();
+  *found = locator.FoundCount();
+  return std::chrono::duration<double>(end - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int directories = 100000;
+  int runs = 3;
+  fs::path tree;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--directories" && i + 1 < argc) {
+      directories = std::atoi(argv[++i]);
+    } else if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--tree" && i + 1 < argc) {
+      tree = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: locator_bench [--directories N] [--runs N] [--tree DIR]\n");
+      return 2;
+    }
+  }
+
+  bool made_here = false;
+  int expected = -1;
+  if (tree.empty()) {
+    std::string pattern = (fs::temp_directory_path() / "locator-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
+    tree = pattern;
+    made_here = true;
+    const auto start = Clock::now();
+    expected = MakeTree(tree, directories);
+    std::printf("tree: %d directories under %s, made in %.2f s\n", directories,
+                tree.c_str(), std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  const fs::path start_dir = fs::current_path();
+
+  // Warm the caches once for both, then take the best of the runs.
+  RunFind(tree);
+  int found = 0;
+  RunLocator(tree, &found);
+  double best_find = 1e9, best_locator = 1e9;
+  for (int r = 0; r < runs; ++r) {
+    best_find = std::min(best_find, RunFind(tree));
+    best_locator = std::min(best_locator, RunLocator(tree, &found));
+  }
+  fs::current_path(start_dir);
+
+  const double ratio = best_locator / best_find;
+  std::printf("find -name ARJ.EXE : %.3f s\n", best_find);
+  std::printf("ArchiverLocator    : %.3f s (%d found%s)\n", best_locator, found,
+              expected >= 0 && found != expected ? ", EXPECTED OTHERWISE" : "");
+  std::printf("ratio              : %.2f (goal <= 1.50: %s)\n", ratio,
+              ratio <= 1.5 ? "met" : "missed");
+  if (made_here) fs::remove_all(tree);
+  return 0;
+}

@@ -1,0 +1,195 @@
+#include "import/archive_step.h"
+
+#include "runner/program_runner.h"
+#include "runtime/file_system.h"
+#include "runtime/text_file.h"
+#include "screen/screen_helpers.h"
+
+namespace mrl {
+namespace {
+
+struct ArchiverCommand {
+  const char* prefix;
+  const char* suffix;
+};
+
+ArchiverCommand CommandOf(ArchiveKind kind) {
+  switch (kind) {
+    case ArchiveKind::kArj:
+      return {"e -y ", " FILE_ID.DIZ > nul"};
+    case ArchiveKind::kZip:
+      return {"-e -o ", " FILE_ID.DIZ"};
+    case ArchiveKind::kLha:
+      return {"e ", " FILE_ID.DIZ > nul"};
+    case ArchiveKind::kNone:
+      break;
+  }
+  return {"", ""};
+}
+
+std::string WithoutTrailingBlanks(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return std::string(text.substr(0, end));
+}
+
+// A name argument must not be taken for an option.
+std::string AsNameArgument(std::string path) {
+  if (!path.empty() && path[0] == '-') path.insert(0, "./");
+  return path;
+}
+
+class RunProgramArchiveRunner : public ArchiveRunner {
+ public:
+  uint16_t Run(const std::string& program_path,
+               const std::vector<std::string>& arguments) override {
+    return RunProgram(program_path, arguments);
+  }
+};
+
+// FILE_ID.DIZ counts only as a regular file of its own: a link or a
+// directory of that name (an archive could plant either) is left alone.
+bool FileIdStands(Dos& dos, const std::string& dos_name) {
+  std::string host;
+  if (dos.Resolve(dos_name, &host) != 0) return false;
+  const FileStatus status = dos.fs().Stat(host);
+  if (!status.exists || !status.is_regular || status.is_link) return false;
+  return FileExists(dos, dos_name);
+}
+
+void ReadFileId(Dos& dos, const std::string& dos_name, EntryDescription io) {
+  io.Description.clear();
+  for (std::string& line : io.ExtLine) line.clear();
+  TextReader diz(dos, dos_name);
+  diz.Open();
+  io.Description = diz.ReadLine(kFileIdDescriptionLength);
+  size_t n = 0;
+  while (!diz.Eof() && n < io.ExtLine.size()) {
+    io.ExtLine[n] = diz.ReadLine(kFileIdExtLineLength);
+    ++n;
+  }
+  if (n > 0) io.ExtendedMark = true;
+  diz.Close();
+  dos.Delete(dos_name);
+}
+
+}  // namespace
+
+ArchiveKind ProbeArchiveKind(std::string_view probe) {
+  if (probe.size() >= 2 && static_cast<uint8_t>(probe[0]) == 0x60 &&
+      static_cast<uint8_t>(probe[1]) == 0xEA) {
+    return ArchiveKind::kArj;
+  }
+  if (probe.size() >= 2 && probe[0] == 'P' && probe[1] == 'K') return ArchiveKind::kZip;
+  if (probe.size() >= 5 && probe[3] == 'l' && probe[4] == 'h') return ArchiveKind::kLha;
+  return ArchiveKind::kNone;
+}
+
+std::string BuildArchiverCommandLine(ArchiveKind kind, std::string_view download_path,
+                                     std::string_view name_field,
+                                     std::string_view work_directory) {
+  if (kind == ArchiveKind::kNone) return {};
+  const ArchiverCommand command = CommandOf(kind);
+  std::string line = command.prefix;
+  line += download_path;
+  line += name_field;
+  line += ' ';
+  line += work_directory;
+  line += command.suffix;
+  if (line.size() > kArchiverCommandLineCapacity) line.resize(kArchiverCommandLineCapacity);
+  return line;
+}
+
+std::vector<std::string> ArchiverArguments(ArchiveKind kind, std::string archive_host_path,
+                                           std::string destination_host_path) {
+  std::string archive = AsNameArgument(std::move(archive_host_path));
+  std::string destination = AsNameArgument(std::move(destination_host_path));
+  if (destination.empty() || destination.back() != '/') destination += '/';
+  switch (kind) {
+    case ArchiveKind::kArj:
+      return {"e", "-y", archive, destination, kFileIdName, ">", "nul"};
+    case ArchiveKind::kZip:
+      return {"-e", "-o", archive, destination, kFileIdName};
+    case ArchiveKind::kLha:
+      return {"e", archive, destination, kFileIdName, ">", "nul"};
+    case ArchiveKind::kNone:
+      break;
+  }
+  return {};
+}
+
+std::string ArchiverPath(ArchiveKind kind, const ConfigRecord& config) {
+  switch (kind) {
+    case ArchiveKind::kArj:
+      return config.ArjPath();
+    case ArchiveKind::kZip:
+      return config.PkunzipPath();
+    case ArchiveKind::kLha:
+      return config.LhaPath();
+    case ArchiveKind::kNone:
+      break;
+  }
+  return {};
+}
+
+ArchiveRunner& ProgramArchiveRunner() {
+  static RunProgramArchiveRunner runner;
+  return runner;
+}
+
+ScreenCells SaveScreen(const Console& console) { return console.SaveCells(); }
+
+void RestoreScreen(Console& console, const ScreenCells& saved) {
+  console.ClearWindow();
+  console.RestoreCells(saved);
+}
+
+void RunArchiveDescriptionStep(Dos& dos, Console& console, ArchiveRunner& runner,
+                               const ArchiveStepInput& input, EntryDescription io,
+                               ArchiveStepResult& result, int& area_row) {
+  result = ArchiveStepResult{};
+  if (input.config.SearchFileId() == 0) return;
+
+  // On disk the name goes without the blanks of its column.
+  const std::string upload = input.download_path + WithoutTrailingBlanks(input.name_field);
+  std::string probe;
+  {
+    TextReader reader(dos, upload);
+    reader.Open();
+    probe = reader.ReadString(kProbeLength);
+    reader.Close();
+  }
+  result.kind = ProbeArchiveKind(probe);
+
+  if (result.kind != ArchiveKind::kNone && input.runner_ready) {
+    result.command_line = BuildArchiverCommandLine(result.kind, input.download_path,
+                                                   input.name_field, input.work_directory);
+    area_row = console.WhereY();
+    const ScreenCells saved = SaveScreen(console);
+    std::string archive_host;
+    std::string destination_host;
+    // Unresolvable paths make the archiver fail anyway: then it is not run.
+    if (dos.Resolve(upload, &archive_host) == 0 &&
+        dos.Resolve(input.work_directory, &destination_host) == 0) {
+      try {
+        runner.Run(ArchiverPath(result.kind, input.config),
+                   ArchiverArguments(result.kind, archive_host, destination_host));
+      } catch (...) {
+        RestoreScreen(console, saved);
+        throw;
+      }
+      result.archiver_run = true;
+    }
+    RestoreScreen(console, saved);
+  }
+
+  const std::string diz = input.work_directory + kFileIdName;
+  if (FileIdStands(dos, diz)) {
+    ReadFileId(dos, diz, io);
+    result.found = true;
+  } else {
+    result.not_found = true;
+  }
+}
+
+}  // namespace mrl

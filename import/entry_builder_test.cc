@@ -1,0 +1,227 @@
+#include "import/entry_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "import/import_test_support.h"
+#include "import/listing_reader.h"
+
+namespace mrl {
+namespace {
+
+TEST(DateToDayNumber, CountsFrom1985) {
+  struct Case {
+    const char* date;
+    int16_t days;
+  } cases[] = {
+      {"01/01/85", 0},    {"06/15/94", 3452}, {"10/20/95", 3944}, {"12/31/87", 1094},
+      {"01/01/88", 1096}, {"02/29/88", 1155}, {"03/01/88", 1155}, {"12/31/88", 1460},
+      {"01/01/89", 1461}, {"12/31/99", 5477}, {"01/01/00", 5479}, {"12/20/26", 15328},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DateToDayNumber(c.date), c.days) << c.date;
+}
+
+TEST(DateText, TwoDigitsEachAlsoAfter1999) {
+  LocalDateTime t = TestNow();
+  EXPECT_EQ(DateText(t), "06/15/94");
+  t.year = 2026, t.month = 3, t.day = 7;
+  EXPECT_EQ(DateText(t), "03/07/26");
+  EXPECT_EQ(DateText(t).size(), 8u);
+}
+
+TEST(UploaderNumber, WholeNumbersOnly) {
+  struct Case {
+    const char* arg;
+    int16_t n;
+  } cases[] = {{"", 1},     {"7", 7},     {"-3", -3},     {"250", 250}, {"NEW.LST", 1},
+               {"7x", 1},   {"32767", 32767}, {"40000", 1}, {"-32768", -32768}, {" 5", 5}};
+  for (const auto& c : cases) EXPECT_EQ(UploaderNumberFrom(c.arg), c.n) << c.arg;
+}
+
+TEST(StripFormFeeds, KeepsLength) {
+  std::string s = "a\x0C" "b\x0C";
+  StripFormFeeds(s);
+  EXPECT_EQ(s, std::string("a\0b\0", 4));
+}
+
+// One new entry built through the listing reader, the way the run does.
+struct Built {
+  FileEntryRecord entry;
+  std::vector<ExtendedRecord> extended;
+  std::vector<std::string> log;
+};
+
+Built BuildOne(ImportFixture& f, const std::string& listing, size_t size, const std::string& args = "") {
+  f.AddUpload("FOO.ZIP", size);
+  f.WriteListing(listing);
+  RunContext& run = f.OpenListing();
+  run.state.UploaderArgument = args;
+  EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
+  SplitDescriptionInto(run.state);
+  ReadContinuationLines(run);
+  BuildEntry(run);
+  f.state().DirFile->Close();
+  f.CloseLog();
+  Built b;
+  auto records = ReadDirRecords(f.root() + "/DATA/UTIL.DIR");
+  EXPECT_FALSE(records.empty());
+  if (!records.empty()) b.entry = records.back();
+  b.extended = ReadExtendedRecords(f.root() + "/DATA/EXTENDED.DAT");
+  b.log = f.LogEventTexts();
+  return b;
+}
+
+TEST(BuildEntry, WritesEveryFieldOfAPlainEntry) {
+  ImportFixture f;
+  f.SetUpArea({});
+  Built b = BuildOne(f, "FOO.ZIP      First file\r\n", 1234);
+  const FileEntryRecord& e = b.entry;
+  EXPECT_EQ(e.FileName(), "FOO     .ZIP");
+  EXPECT_EQ(e.Description(), "First file");
+  EXPECT_EQ(e.FilePoints(), 1);
+  EXPECT_EQ(e.Reserved76(), 0);
+  EXPECT_EQ(e.TailBytes(), 1234 % 128);
+  EXPECT_EQ(e.Blocks(), 1234 / 128);
+  EXPECT_EQ(e.UploaderNum(), 1);
+  EXPECT_EQ(e.UploaderName(), "Sam Sysop");
+  EXPECT_EQ(e.DateText(), "06/15/94");
+  EXPECT_EQ(e.DayNumber(), 3452);
+  EXPECT_EQ(e.ExtPointer(), -1);
+  EXPECT_EQ(e.bytes()[131], 0xFF);
+  EXPECT_EQ(e.bytes()[134], 0xFF);
+  EXPECT_EQ(e.Reserved135(), 0);
+  EXPECT_TRUE(b.extended.empty());
+  EXPECT_EQ(b.log, std::vector<std::string>{"+|Processed FOO.ZIP       1234 bytes in   Utilities"});
+  EXPECT_EQ(f.state().AreaCount, 1);
+  EXPECT_EQ(f.state().UploadedCount, 1);
+}
+
+TEST(BuildEntry, SizesAndPoints) {
+  struct Case {
+    size_t size;
+    uint8_t divisor;
+    int16_t points;
+    uint8_t tail;
+    uint16_t blocks;
+  } cases[] = {
+      {1000, 1, 0, 104, 7}, {300000, 2, 146, 96, 2343}, {0, 1, 0, 0, 0}, {5000, 0, 0, 8, 39},
+  };
+  for (const auto& c : cases) {
+    ImportFixture f;
+    f.general.SetPointDivisor(c.divisor);
+    f.SetUpArea({});
+    Built b = BuildOne(f, "FOO.ZIP      x\r\n", c.size);
+    EXPECT_EQ(b.entry.FilePoints(), c.points) << c.size;
+    EXPECT_EQ(b.entry.TailBytes(), c.tail) << c.size;
+    EXPECT_EQ(b.entry.Blocks(), c.blocks) << c.size;
+  }
+}
+
+TEST(BuildEntry, UploaderFallsBackToRecordOne) {
+  struct Case {
+    std::string arg;
+    int users;
+    int16_t num;
+    std::string name;
+  } cases[] = {
+      {"", 40, 1, "Sam Sysop"},    {"250", 40, 250, "Sam Sysop"}, {"40", 40, 40, "Sam Sysop"},
+      {"39", 40, 39, "User 39"},   {"-3", 40, -3, "Sam Sysop"},   {"0", 40, 0, "User 0"},
+  };
+  for (const auto& c : cases) {
+    ImportFixture f;
+    f.SetUpArea({});
+    f.WriteBbs({TestArea{}}, c.users);
+    Built b = BuildOne(f, "FOO.ZIP      x\r\n", 10, c.arg);
+    EXPECT_EQ(b.entry.UploaderNum(), c.num) << c.arg;
+    EXPECT_EQ(b.entry.UploaderName(), c.name) << c.arg;
+  }
+}
+
+TEST(BuildEntry, UsersFileTooShortForTheFallbackFails) {
+  ImportFixture f;
+  f.SetUpArea({});
+  f.WriteBbs({TestArea{}}, 1);
+  f.AddUpload("FOO.ZIP", 10);
+  f.WriteListing("FOO.ZIP      x\r\n");
+  RunContext& run = f.OpenListing();
+  ASSERT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
+  SplitDescriptionInto(run.state);
+  ReadContinuationLines(run);
+  try {
+    BuildEntry(run);
+    FAIL() << "expected a read past the end";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), dos::kReadPastEnd);
+  }
+  EXPECT_EQ(f.state().CurrentFileName, "DATA\\USERS.DAT");
+  EXPECT_EQ(f.state().DirFile->Size(), 0u);
+}
+
+TEST(BuildEntry, ExtendedRecordCreatedTwiceOrAppended) {
+  {
+    ImportFixture f;
+    f.SetUpArea({});
+    Built b = BuildOne(f, "FOO.ZIP      d\r\n + one\r\n + two\r\n", 10);
+    ASSERT_EQ(b.extended.size(), 2u);
+    EXPECT_EQ(RecordBytes(b.extended[0]), RecordBytes(b.extended[1]));
+    EXPECT_EQ(b.extended[1].ExtLine(1), "one");
+    EXPECT_EQ(b.extended[1].ExtLine(2), "two");
+    EXPECT_EQ(b.extended[1].ExtLine(3), "");
+    EXPECT_EQ(b.entry.ExtPointer(), 1);
+  }
+  {
+    ImportFixture f;
+    f.SetUpArea({});
+    WriteHostFile(f.root() + "/DATA/EXTENDED.DAT", "");
+    Built b = BuildOne(f, "FOO.ZIP      d\r\n + one\r\n", 10);
+    ASSERT_EQ(b.extended.size(), 1u);
+    EXPECT_EQ(b.entry.ExtPointer(), 0);
+  }
+  {
+    ImportFixture f;
+    f.SetUpArea({});
+    WriteHostFile(f.root() + "/DATA/EXTENDED.DAT", std::string(3 * 204, 'e'));
+    Built b = BuildOne(f, "FOO.ZIP      d\r\n + one\r\n", 10);
+    ASSERT_EQ(b.extended.size(), 4u);
+    EXPECT_EQ(b.entry.ExtPointer(), 3);
+  }
+}
+
+TEST(BuildEntry, ListingFormFeedsStayInExtendedOnlyTheDescriptionIsCleaned) {
+  ImportFixture f;
+  f.SetUpArea({});
+  Built b = BuildOne(f, "FOO.ZIP      a\x0C" "b\r\n + c\x0C" "d\r\n", 10);
+  EXPECT_EQ(b.entry.Description(), std::string("a\0b", 3));
+  EXPECT_EQ(b.extended[1].ExtLine(1), "c\x0C" "d");
+}
+
+TEST(BuildEntry, CarriesTheBbsBytesOfTheLastRecordRead) {
+  ImportFixture f;
+  f.SetUpArea({});
+  // An existing record whose last ten bytes the BBS filled.
+  FileEntryRecord old;
+  old.SetFileName("OLD     .ZIP");
+  for (size_t i = 0; i < 10; ++i) old.bytes()[136 + i] = static_cast<uint8_t>(0xA0 + i);
+  WriteHostFile(f.root() + "/DATA/UTIL.DIR", RecordBytes(old));
+  f.SetUpArea({});
+  Built b = BuildOne(f, "FOO.ZIP      x\r\n", 10);
+  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(b.entry.bytes()[136 + i], 0xA0 + i);
+}
+
+TEST(BuildEntry, FailureBeforeTheWriteLeavesNoEntry) {
+  ImportFixture f;
+  f.SetUpArea({});
+  f.AddUpload("FOO.ZIP", 10);
+  f.WriteListing("FOO.ZIP      d\r\n + ext\r\n");
+  RunContext& run = f.OpenListing();
+  ASSERT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
+  SplitDescriptionInto(run.state);
+  ReadContinuationLines(run);
+  WriteHostFile(f.root() + "/DATA/USERS.DAT", "");  // too short: the look-up fails
+  EXPECT_THROW(BuildEntry(run), RunError);
+  EXPECT_EQ(f.state().DirFile->Size(), 0u);
+  // The extended record already appended stays, with nothing pointing to it.
+  EXPECT_EQ(ReadExtendedRecords(f.root() + "/DATA/EXTENDED.DAT").size(), 2u);
+}
+
+}  // namespace
+}  // namespace mrl

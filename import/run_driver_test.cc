@@ -1,0 +1,344 @@
+#include "import/run_driver.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "import/entry_builder.h"
+#include "import/import_test_support.h"
+#include "import/morlend_app.h"
+
+namespace mrl {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Exists(const std::string& path) { return fs::exists(path); }
+
+TEST(ApplyCommandLine, Table) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string listing;
+    int16_t uploader;
+  } cases[] = {
+      {{}, "FILES.BBS", 1},
+      {{"7"}, "FILES.BBS", 7},
+      {{"NEW.LST"}, "NEW.LST", 1},
+      {{"7", "NEW.LST"}, "NEW.LST", 7},
+      {{"X", "NEW.LST"}, "NEW.LST", 1},
+      {{"7", "NEW.LST", "more"}, "FILES.BBS", 7},
+      {{"SUB\\NEW.LST"}, "SUB\\NEW.LST", 1},
+  };
+  for (const auto& c : cases) {
+    RunState s;
+    ApplyCommandLine(c.args, s);
+    EXPECT_EQ(s.ListingName, c.listing);
+    EXPECT_EQ(UploaderNumberFrom(s.UploaderArgument), c.uploader);
+  }
+}
+
+TEST(TakeHostOptions, TakesDrivesHelpAndVersionOut) {
+  std::vector<std::string> args{"--drive", "C=/srv/bbs", "7", "--drive=D=/cd", "NEW.LST", "--version"};
+  HostOptions o;
+  std::string error;
+  ASSERT_TRUE(TakeHostOptions(args, &o, &error));
+  EXPECT_EQ(args, (std::vector<std::string>{"7", "NEW.LST"}));
+  EXPECT_EQ(o.drives.HostDirectory('C').value_or(""), "/srv/bbs");
+  EXPECT_EQ(o.drives.HostDirectory('d').value_or(""), "/cd");
+  EXPECT_TRUE(o.version);
+  std::vector<std::string> bad{"--drive"};
+  EXPECT_FALSE(TakeHostOptions(bad, &o, &error));
+  std::vector<std::string> bad2{"--drive", "nonsense"};
+  EXPECT_FALSE(TakeHostOptions(bad2, &o, &error));
+}
+
+TEST(WorkDirectory, FromTempPath) {
+  EXPECT_EQ(WorkDirectoryFrom("C:\\BBS\\TEMP\\"), "C:\\BBS\\TEMP1\\");
+  EXPECT_EQ(WorkDirectoryFrom(""), "1\\");
+  EXPECT_EQ(WorkDirectoryFrom(std::string(40, 'x')).size(), 40u);
+}
+
+struct RunOutcome {
+  int status;
+  std::vector<std::string> log;
+};
+
+RunOutcome RunAll(ImportFixture& f, const std::vector<std::string>& args = {}) {
+  RunOutcome out;
+  out.status = RunMorlend(f.dos(), f.console(), args);
+  out.log = f.LogEventTexts();
+  return out;
+}
+
+const std::string kExampleListing =
+    "FOO.ZIP      First file\r\n"
+    "BAR.ZIP      Second file\r\n"
+    "             + more text\r\n"
+    "             + last text\r\n"
+    "OLD.ZIP      Old file\r\n"
+    "             + old more\r\n"
+    "GONE.ZIP     Gone file\r\n"
+    "             + gone more\r\n";
+
+TEST(RunDriver, ImportsTheExampleListing) {
+  ImportFixture f;
+  TestArea area;
+  area.known = {"OLD     .ZIP"};
+  f.WriteBbs({area});
+  f.AddUpload("FOO.ZIP", 1234);
+  f.AddUpload("BAR.ZIP", 300000);
+  f.WriteListing(kExampleListing);
+  RunOutcome r = RunAll(f);
+  EXPECT_EQ(r.status, 0);
+
+  auto dir = ReadDirRecords(f.root() + "/DATA/UTIL.DIR");
+  ASSERT_EQ(dir.size(), 3u);
+  EXPECT_EQ(dir[1].FileName(), "FOO     .ZIP");
+  EXPECT_EQ(dir[1].ExtPointer(), -1);
+  EXPECT_EQ(dir[2].FileName(), "BAR     .ZIP");
+  EXPECT_EQ(dir[2].Description(), "Second file");
+  EXPECT_EQ(dir[2].ExtPointer(), 1);
+  auto ext = ReadExtendedRecords(f.root() + "/DATA/EXTENDED.DAT");
+  ASSERT_EQ(ext.size(), 2u);
+  EXPECT_EQ(ext[1].ExtLine(1), "more text");
+  EXPECT_EQ(ext[1].ExtLine(2), "last text");
+
+  EXPECT_EQ(r.log, (std::vector<std::string>{
+                       "+|Processed FOO.ZIP       1234 bytes in   Utilities",
+                       "+|Processed BAR.ZIP       300000 bytes in   Utilities",
+                       "-|Failed  OLD.ZIP      is a duplicate.",
+                       "-|Failed   GONE.ZIP     does not exist.",
+                       "-|Failed                does not exist.",
+                       "~|2 file(s) uploaded and 1 duplicate(s).",
+                   }));
+  EXPECT_TRUE(f.LogText().ends_with("duplicate(s).\r\n\r\n"));
+  EXPECT_FALSE(Exists(f.root() + "/FILES/FILES.BBS"));
+
+  // Banner, the area line with its count at column 41, the centred summary.
+  EXPECT_EQ(f.Row(1).find("Morlend version 1.01"), 29u);  // column 30
+  EXPECT_EQ(f.Row(4), "Processing:                 Utilities - 2");
+  EXPECT_EQ(f.console().At(41, 4).attr, 0x0B);
+  const std::string summary = "2 file(s) uploaded and 1 duplicate(s).";
+  EXPECT_EQ(f.Row(6).find(summary), (80 - summary.size()) / 2 - 1);
+}
+
+TEST(RunDriver, AreaLineColumnsAndColours) {
+  ImportFixture f;
+  TestArea ten;  // 10 visible characters among codes
+  ten.name = "|14Utilit^3ies|07!";
+  ten.file_name = "TEN";
+  TestArea thirty;
+  thirty.name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";
+  thirty.file_name = "THIRTY";
+  f.WriteBbs({ten, thirty});
+  ASSERT_EQ(RunAll(f).status, 0);
+  EXPECT_EQ(f.Row(4), "Processing:                Utilities! - No files");
+  EXPECT_EQ(f.console().At(28, 4).ch, 'U');
+  EXPECT_EQ(f.console().At(28, 4).attr, 0x0E);        // |14 on black
+  EXPECT_EQ(f.console().At(34, 4).attr, f.scheme.SchemeColor(4));  // ^3
+  EXPECT_EQ(f.console().At(1, 4).attr, 0x03);         // "Processing: " cyan
+  EXPECT_EQ(f.console().At(38, 4).attr, 0x0E);        // " - " yellow
+  EXPECT_EQ(f.console().At(41, 4).attr, 0x0B);        // "No files" light cyan
+  EXPECT_EQ(f.Row(5), "Processing: ABCDEFGHIJKLMNOPQRSTUVWXY - No files");
+  // The areas' .DIR files were created empty.
+  EXPECT_TRUE(Exists(f.root() + "/DATA/TEN.DIR"));
+  EXPECT_EQ(fs::file_size(f.root() + "/DATA/THIRTY.DIR"), 0u);
+}
+
+TEST(RunDriver, OnlyDuplicatesAndMissingShowNoFilesAndDeleteTheListing) {
+  ImportFixture f;
+  TestArea area;
+  area.known = {"OLD     .ZIP"};
+  f.WriteBbs({area});
+  f.WriteListing("OLD.ZIP      x\r\nGONE.ZIP     y\r\n");
+  RunOutcome r = RunAll(f);
+  EXPECT_EQ(f.Row(4), "Processing:                 Utilities - No files");
+  EXPECT_FALSE(Exists(f.root() + "/FILES/FILES.BBS"));
+  EXPECT_EQ(r.log.back(), "~|0 file(s) uploaded and 1 duplicate(s).");
+}
+
+TEST(RunDriver, CdRomAreaImportedWhileEmptyAndListingKept) {
+  ImportFixture f;
+  TestArea cd;
+  cd.name = "CD-ROM";
+  cd.file_name = "CDROM";
+  cd.flags = 0x20;
+  f.WriteBbs({cd});
+  f.AddUpload("FOO.ZIP", 10);
+  f.WriteListing("FOO.ZIP      x\r\n");
+  ASSERT_EQ(RunAll(f).status, 0);
+  EXPECT_EQ(ReadDirRecords(f.root() + "/DATA/CDROM.DIR").size(), 1u);
+  EXPECT_TRUE(Exists(f.root() + "/FILES/FILES.BBS"));
+
+  ImportFixture* again = &f;
+  RunOutcome second = RunAll(*again);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(ReadDirRecords(f.root() + "/DATA/CDROM.DIR").size(), 1u);
+  EXPECT_NE(f.console().RowText(4).find("No files"), std::string::npos);
+}
+
+TEST(RunDriver, CdRomAreaWithoutListingEndsTheRun) {
+  ImportFixture f;
+  TestArea cd;
+  cd.flags = 0x20;
+  f.WriteBbs({cd});
+  RunOutcome r = RunAll(f);
+  EXPECT_EQ(r.status, 0);
+  ASSERT_GE(r.log.size(), 3u);
+  EXPECT_EQ(r.log[1], "X|FILES\\FILES.BBS could not be found.");
+}
+
+TEST(RunDriver, ListingNameFromTheCommandLine) {
+  ImportFixture f;
+  f.WriteBbs({TestArea{}});
+  f.AddUpload("FOO.ZIP", 10);
+  f.WriteListing("FOO.ZIP      x\r\n", "FILES", "NEW.LST");
+  f.WriteListing("FOO.ZIP      from files.bbs\r\n");
+  ASSERT_EQ(RunAll(f, {"7", "NEW.LST"}).status, 0);
+  auto dir = ReadDirRecords(f.root() + "/DATA/UTIL.DIR");
+  ASSERT_EQ(dir.size(), 1u);
+  EXPECT_EQ(dir[0].UploaderNum(), 7);
+  EXPECT_EQ(dir[0].Description(), "x");
+  EXPECT_TRUE(Exists(f.root() + "/FILES/FILES.BBS"));
+  EXPECT_FALSE(Exists(f.root() + "/FILES/NEW.LST"));
+}
+
+TEST(RunDriver, ConfigurationWrittenBackWhole) {
+  ImportFixture f;
+  f.config.Reserved()[0] = 0x5A;
+  f.config.Reserved()[337] = 0xA5;
+  f.WriteBbs({});
+  const std::string cfg = RecordBytes(f.config);
+  WriteHostFile(f.root() + "/MORLEND.CFG", cfg + std::string(885, 'z'));
+  RunOutcome r = RunAll(f);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadHostFile(f.root() + "/MORLEND.CFG"), cfg);
+  EXPECT_EQ(r.log, std::vector<std::string>{"~|0 file(s) uploaded and 0 duplicate(s)."});
+}
+
+TEST(RunDriver, MoreThan2000KnownNamesAllCount) {
+  ImportFixture f;
+  TestArea area;
+  for (int i = 0; i < 2500; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04d   .ZIP", i);
+    area.known.push_back(name);
+  }
+  f.WriteBbs({area});
+  f.AddUpload("F2400.ZIP", 10);
+  f.WriteListing("F2400.ZIP    late\r\n");
+  RunOutcome r = RunAll(f);
+  EXPECT_EQ(r.log.front(), "-|Failed  F2400.ZIP    is a duplicate.");
+  EXPECT_EQ(ReadDirRecords(f.root() + "/DATA/UTIL.DIR").size(), 2500u);
+}
+
+TEST(RunDriver, DosDataPathThroughADriveMap) {
+  ImportFixture f;
+  f.general.SetDataPath("c:\\bbs\\Data\\");
+  f.general.SetTempPath("C:\\BBS\\TEMP\\");
+  TestArea area;
+  area.download = "C:\\bbs\\files\\";
+  f.WriteBbs({area});
+  // The tree lies under BBS/ in upper case; RENEGADE.DAT and MORLEND.CFG stay current.
+  fs::create_directories(f.root() + "/BBS");
+  fs::rename(f.root() + "/DATA", f.root() + "/BBS/DATA");
+  fs::rename(f.root() + "/FILES", f.root() + "/BBS/FILES");
+  f.AddUpload("FOO.ZIP", 10, "BBS/FILES");
+  f.WriteListing("foo.zip      x\r\n", "BBS/FILES");
+  DriveMap drives;
+  drives.Map('C', f.root());
+  Dos dos(RealFileSystem(), f.clock(), drives);
+  EXPECT_EQ(RunMorlend(dos, f.console(), {}), 0);
+  auto dir = ReadDirRecords(f.root() + "/BBS/DATA/UTIL.DIR");
+  ASSERT_EQ(dir.size(), 1u);
+  EXPECT_EQ(dir[0].FileName(), "FOO     .ZIP");
+  EXPECT_FALSE(Exists(f.root() + "/BBS/FILES/FILES.BBS"));
+}
+
+struct StartFailure {
+  const char* what;
+  std::function<void(ImportFixture&)> damage;
+  uint16_t code;
+  std::string named;  // the "could not be found" name, for code 2
+};
+
+TEST(RunDriver, StartFailuresEndTheRunBeforeAnyArea) {
+  const StartFailure cases[] = {
+      {"no MORLEND.CFG", [](ImportFixture& f) { fs::remove(f.root() + "/MORLEND.CFG"); }, 2, "MORLEND.CFG"},
+      {"no RENEGADE.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/RENEGADE.DAT"); }, 2, "RENEGADE.DAT"},
+      {"no SCHEME.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/DATA/SCHEME.DAT"); }, 2, "DATA\\SCHEME.DAT"},
+      {"no FBASES.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/DATA/FBASES.DAT"); }, 2, "DATA\\FBASES.DAT"},
+      {"short MORLEND.CFG", [](ImportFixture& f) { WriteHostFile(f.root() + "/MORLEND.CFG", "x"); }, 100, ""},
+      {"short RENEGADE.DAT", [](ImportFixture& f) { WriteHostFile(f.root() + "/RENEGADE.DAT", std::string(9470, 0)); }, 100, ""},
+      {"short SCHEME.DAT", [](ImportFixture& f) { WriteHostFile(f.root() + "/DATA/SCHEME.DAT", ""); }, 100, ""},
+      {"incomplete only area", [](ImportFixture& f) { WriteHostFile(f.root() + "/DATA/FBASES.DAT", "partial"); }, 100, ""},
+      {"DataPath without backslash", [](ImportFixture& f) {
+         f.general.SetDataPath("DATA");
+         WriteHostFile(f.root() + "/RENEGADE.DAT", RecordBytes(f.general));
+       }, 2, "DATASCHEME.DAT"},
+  };
+  for (const auto& c : cases) {
+    ImportFixture f;
+    f.WriteBbs({TestArea{}});
+    f.WriteListing("GONE.ZIP     x\r\n");
+    c.damage(f);
+    RunOutcome r = RunAll(f);
+    EXPECT_EQ(r.status, 0) << c.what;
+    ASSERT_GE(r.log.size(), 2u) << c.what;
+    EXPECT_TRUE(r.log[0].starts_with("X|Morlend detected run-time error " + std::to_string(c.code) + " at "))
+        << c.what << ": " << r.log[0];
+    if (c.code == 2) {
+      EXPECT_EQ(r.log[1], "X|" + c.named + " could not be found.") << c.what;
+    }
+    EXPECT_EQ(r.log.back(), "~|0 file(s) uploaded and 0 duplicate(s).") << c.what;
+    // No area was touched.
+    EXPECT_TRUE(Exists(f.root() + "/FILES/FILES.BBS")) << c.what;
+    EXPECT_FALSE(Exists(f.root() + "/DATA/UTIL.DIR")) << c.what;
+  }
+}
+
+TEST(RunDriver, IncompleteLastAreaRecordFailsAfterTheWholeOnes) {
+  ImportFixture f;
+  f.WriteBbs({TestArea{}});
+  f.AddUpload("FOO.ZIP", 10);
+  f.WriteListing("FOO.ZIP      x\r\n");
+  WriteHostFile(f.root() + "/DATA/FBASES.DAT", ReadHostFile(f.root() + "/DATA/FBASES.DAT") + "partial");
+  RunOutcome r = RunAll(f);
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.log.size(), 3u);
+  EXPECT_TRUE(r.log[1].starts_with("X|Morlend detected run-time error 100 at "));
+  EXPECT_EQ(r.log[2], "~|1 file(s) uploaded and 0 duplicate(s).");
+  EXPECT_EQ(ReadDirRecords(f.root() + "/DATA/UTIL.DIR").size(), 1u);
+}
+
+TEST(RunDriver, EmptyAreaFileGivesTheEmptySummary) {
+  ImportFixture f;
+  f.WriteBbs({});
+  RunOutcome r = RunAll(f);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.log, std::vector<std::string>{"~|0 file(s) uploaded and 0 duplicate(s)."});
+  EXPECT_NE(f.Row(5).find("0 file(s) uploaded and 0 duplicate(s)."), std::string::npos);
+}
+
+TEST(RunDriver, ReadOnlyDownloadDirectoryWithoutCdRomFlag) {
+  ImportFixture f;
+  f.WriteBbs({TestArea{}});
+  f.AddUpload("FOO.ZIP", 10);
+  f.AddUpload("BAR.ZIP", 10);
+  f.WriteListing("FOO.ZIP      x\r\nBAR.ZIP      y\r\n");
+  ASSERT_EQ(chmod((f.root() + "/FILES").c_str(), 0555), 0);
+  RunOutcome r = RunAll(f);
+  EXPECT_EQ(r.status, 0);
+  // Every entry of the area was written before the delete failed.
+  EXPECT_EQ(ReadDirRecords(f.root() + "/DATA/UTIL.DIR").size(), 2u);
+  EXPECT_TRUE(Exists(f.root() + "/FILES/FILES.BBS"));
+  ASSERT_GE(r.log.size(), 5u);
+  EXPECT_TRUE(r.log[2].starts_with("X|Morlend detected run-time error 5 at "));
+  EXPECT_EQ(r.log[3], "X|Utilities is a CD-ROM directory, but the CD-ROM flag is not on.");
+  EXPECT_EQ(r.log[4], "~|2 file(s) uploaded and 0 duplicate(s).");
+}
+
+}  // namespace
+}  // namespace mrl

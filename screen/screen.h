@@ -1,0 +1,29 @@
+// screen/: the text console and the screen library both programs share.
+//   console.h            the 80 x 25 screen of cells, window, cursor, keys;
+//                        Presenter and KeySource connect it to the host
+//   cp437.h              code page 437 to Unicode and UTF-8
+//   output_sink.h        where presenters write (a descriptor, a string)
+//   plain_presenter.h    plain text, each line once (cron, a pipe)
+//   terminfo.h           the terminal database's few capabilities
+//   terminal_presenter.h the screen on a terminal, redrawn by differences
+//   key_decoder.h        terminal bytes to BIOS key codes
+//   terminal_keys.h      keys read from the terminal in raw mode
+//   host_console.h       AttachHostConsole, TerminalAtLeast
+//   scripted_keys.h      a key source for tests
+//   screen_helpers.h     banner, centred lines, cursor, FileExists, colour
+//                        codes, frames
+//   line_editor.h        EditLine
+#pragma once
+
+#include "screen/console.h"
+#include "screen/cp437.h"
+#include "screen/host_console.h"
+#include "screen/key_decoder.h"
+#include "screen/line_editor.h"
+#include "screen/output_sink.h"
+#include "screen/plain_presenter.h"
+#include "screen/screen_helpers.h"
+#include "screen/scripted_keys.h"
+#include "screen/terminal_keys.h"
+#include "screen/terminal_presenter.h"
+#include "screen/terminfo.h"

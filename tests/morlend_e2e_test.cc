@@ -1,0 +1,154 @@
+// MORLEND as a SysOp runs it: in a terminal, in a pipe, under a signal.
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/process_util.h"
+#include "tools/bbs_tree.h"
+
+namespace mrl::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempTree {
+ public:
+  TempTree() {
+    char pattern[] = "/tmp/mrl-e2e-XXXXXX";
+    root_ = mkdtemp(pattern);
+  }
+  ~TempTree() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  const std::string& root() const { return root_; }
+
+ private:
+  std::string root_;
+};
+
+const std::string kTen = "|14Utilit^3ies|07!";                  // 10 visible
+const std::string kThirty = "^1ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";  // 30 visible
+
+void MakeTree(BbsTree& bbs) {
+  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
+  bbs.WriteScheme();
+  bbs.WriteAreas({{kTen, "TEN", "FILES\\TEN\\"}, {kThirty, "THIRTY", "FILES\\THIRTY\\"}});
+  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
+  bbs.WriteConfig();
+  bbs.WriteUpload("FILES\\TEN\\FOO.ZIP", 1234);
+  bbs.WriteUpload("FILES\\TEN\\BAR.ZIP", 99);
+  bbs.WriteFile("FILES\\TEN\\FILES.BBS", "FOO.ZIP      First file\r\nBAR.ZIP      Second\r\n");
+}
+
+TEST(MorlendTerminal, BannerAreaLinesAndSummaryAt80x25) {
+  if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux missing";
+  TempTree t;
+  BbsTree bbs(t.root());
+  MakeTree(bbs);
+  TmuxSession tmux(Program("morlend"), t.root());
+  ASSERT_TRUE(tmux.ok());
+  ASSERT_TRUE(tmux.WaitForExit());
+  const auto rows = tmux.Capture();
+  EXPECT_EQ(rows[0].find("Morlend version 1.01"), 30u) << rows[0];
+  EXPECT_EQ(rows[1].find_first_not_of(' '), 4u) << rows[1];
+  EXPECT_EQ(rows[2], "");
+  EXPECT_EQ(rows[3], "Processing:                Utilities! - 2");
+  EXPECT_EQ(rows[3].find("Utilities!"), 27u);
+  EXPECT_EQ(rows[4], "Processing: ABCDEFGHIJKLMNOPQRSTUVWXY - No files");
+  const std::string summary = "2 file(s) uploaded and 0 duplicate(s).";
+  EXPECT_EQ(rows[6].find(summary), (80 - summary.size()) / 2 - 1) << rows[6];
+  // Colours reach the terminal.
+  bool coloured = false;
+  for (const auto& row : tmux.Capture(true)) coloured |= row.find("\x1b[") != std::string::npos;
+  EXPECT_TRUE(coloured);
+}
+
+TEST(MorlendPipe, PlainLinesWithoutEscapes) {
+  TempTree t;
+  BbsTree bbs(t.root());
+  MakeTree(bbs);
+  ProcessResult r = RunProcess({Program("morlend")}, t.root());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.find('\x1b'), std::string::npos);
+  EXPECT_NE(r.output.find("Morlend version 1.01"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Processing:                Utilities! - 2\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Processing: ABCDEFGHIJKLMNOPQRSTUVWXY - No files\n"), std::string::npos);
+  EXPECT_NE(r.output.find("2 file(s) uploaded and 0 duplicate(s)."), std::string::npos);
+  // The count rewritten in place appears once, with its final value.
+  EXPECT_EQ(r.output.find("Utilities! - 1"), std::string::npos);
+}
+
+TEST(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
+  TempTree t;
+  BbsTree bbs(t.root());
+  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
+  bbs.WriteScheme();
+  bbs.WriteAreas({{"Big", "BIG", "FILES\\"}});
+  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
+  bbs.WriteConfig();
+  const int kFiles = 4000;
+  std::string listing;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+    bbs.WriteUpload(std::string("FILES\\") + name, 10 + i % 50);
+    listing += std::string(name) + "    a description that runs long enough to need a second line, and more\r\n"
+               "             + one continuation line\r\n";
+  }
+  bbs.WriteFile("FILES\\FILES.BBS", listing);
+  const std::string dir = t.root() + "/DATA/BIG.DIR";
+  const int pid = StartProcess({Program("morlend")}, t.root(), t.root() + "/out.txt");
+  // Interrupt once the import is under way.
+  for (int i = 0; i < 2000 && (!fs::exists(dir) || fs::file_size(dir) < 146 * 20); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, SIGINT);
+  EXPECT_EQ(WaitProcess(pid), 0);
+
+  const auto size = fs::file_size(dir);
+  ASSERT_EQ(size % 146, 0u);
+  const auto imported = bbs.ReadDir("BIG");
+  const auto extended = bbs.ReadExtended();
+  ASSERT_EQ(fs::file_size(t.root() + "/DATA/EXTENDED.DAT") % 204, 0u);
+  for (const auto& e : imported) {
+    ASSERT_GE(e.ExtPointer(), 0);
+    ASSERT_LT(static_cast<size_t>(e.ExtPointer()), extended.size());
+  }
+  EXPECT_TRUE(bbs.Exists("FILES\\FILES.BBS"));
+  const std::string log = bbs.ReadFile("MORLEND.LOG");
+  if (imported.size() < static_cast<size_t>(kFiles)) {
+    EXPECT_NE(log.find("  Ctrl-Break Abort\r\n"), std::string::npos);
+    EXPECT_NE(log.find(std::to_string(imported.size()) + " file(s) uploaded and 0 duplicate(s).\r\n\r\n"),
+              std::string::npos);
+  }
+
+  ProcessResult again = RunProcess({Program("morlend")}, t.root());
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(bbs.ReadDir("BIG").size(), static_cast<size_t>(kFiles));
+  EXPECT_NE(again.output.find(std::to_string(kFiles - imported.size()) + " file(s) uploaded and " +
+                              std::to_string(imported.size()) + " duplicate(s)."),
+            std::string::npos)
+      << again.output;
+}
+
+TEST(SampleBbs, MakesImportsAndLists) {
+  TempTree t;
+  const std::string sample = t.root() + "/sample";
+  ASSERT_EQ(RunProcess({Program("make-sample-bbs"), sample}, t.root()).status, 0);
+  ProcessResult run = RunProcess({Program("morlend")}, sample);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("file(s) uploaded and"), std::string::npos) << run.output;
+  ProcessResult list = RunProcess({Program("mrllist")}, sample);
+  EXPECT_EQ(list.status, 0) << list.output;
+  EXPECT_FALSE(list.output.empty());
+}
+
+}  // namespace
+}  // namespace mrl::e2e

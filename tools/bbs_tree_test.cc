@@ -1,0 +1,195 @@
+#include "tools/bbs_tree.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "bbsfiles/record_io.h"
+#include "runtime/clock.h"
+#include "runtime/dos.h"
+#include "runtime/file_system.h"
+#include "runtime/record_file.h"
+#include "tools/sample_bbs.h"
+
+namespace mrl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BbsTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            (std::string("mrl_tree_") + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Reads a record back through the run-time layer, as the programs do.
+  template <class R>
+  R ReadWithRuntime(const fs::path& path, uint32_t record) {
+    FixedClock clock{LocalDateTime{}};
+    Dos dos(RealFileSystem(), clock);
+    RecordFile f(dos, path.string(), R::kSize);
+    f.Open();
+    f.Seek(record);
+    R r;
+    ReadRecord(f, r);
+    return r;
+  }
+
+  fs::path root_;
+};
+
+TEST(PaddedEntryNameTest, Forms) {
+  const struct {
+    const char* name;
+    const char* padded;
+  } cases[] = {
+      {"FOO.ZIP", "FOO     .ZIP"}, {"foo.zip", "FOO     .ZIP"}, {"A.B", "A       .B  "},
+      {"ABCDEFGH.ZIP", "ABCDEFGH.ZIP"}, {"README", "README      "}, {"", "            "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PaddedEntryName(c.name), c.padded) << c.name;
+}
+
+TEST_F(BbsTreeTest, HostPathOfRecordTexts) {
+  BbsTree tree(root_);
+  tree.MapDrive('c', root_ / "drive_c");
+  EXPECT_EQ(tree.HostPath("DATA/"), root_ / "DATA/");
+  EXPECT_EQ(tree.HostPath("DATA\\SUB\\"), root_ / "DATA/SUB/");
+  EXPECT_EQ(tree.HostPath("/srv/bbs/DATA/"), fs::path("/srv/bbs/DATA/"));
+  EXPECT_EQ(tree.HostPath("C:\\BBS\\DATA\\"), root_ / "drive_c" / "BBS/DATA/");
+  EXPECT_EQ(tree.HostPath("c:\\"), root_ / "drive_c");
+  EXPECT_THROW(tree.HostPath("D:\\X"), std::runtime_error);
+}
+
+TEST_F(BbsTreeTest, RecordsReadBackThroughTheRuntime) {
+  BbsTree tree(root_);
+  tree.WriteGeneral("DATA\\", "MSGS/", "TEMP/", 3);
+  tree.WriteScheme();
+  tree.WriteAreas({{"^3New", "NEW", "FILES/NEW/", 0},
+                   {"|14CD", "CD", "CD/", FileAreaRecord::kCdRomFlag}});
+  tree.WriteUsers({{"Sam Sysop", "Samuel", 2}});
+  tree.WriteConfig();
+
+  const auto general = ReadWithRuntime<GeneralRecord>(root_ / "RENEGADE.DAT", 0);
+  EXPECT_EQ(general.DataPath(), "DATA\\");
+  EXPECT_EQ(general.MsgPath(), "MSGS/");
+  EXPECT_EQ(general.TempPath(), "TEMP/");
+  EXPECT_EQ(general.PointDivisor(), 3);
+  for (const char* dir : {"DATA", "MSGS", "TEMP", "TEMP1", "FILES/NEW", "CD"}) {
+    EXPECT_TRUE(fs::is_directory(root_ / dir)) << dir;
+  }
+
+  EXPECT_EQ(ReadWithRuntime<SchemeRecord>(root_ / "DATA/SCHEME.DAT", 0).SchemeColor(4),
+            BbsTree::DefaultColors()[3]);
+  const auto cd = ReadWithRuntime<FileAreaRecord>(root_ / "DATA/FBASES.DAT", 1);
+  EXPECT_EQ(cd.AreaName(), "|14CD");
+  EXPECT_EQ(cd.AreaFileName(), "CD");
+  EXPECT_EQ(cd.DownloadPath(), "CD/");
+  EXPECT_TRUE(cd.IsCdRom());
+  EXPECT_EQ(fs::file_size(root_ / "DATA/FBASES.DAT"), 2 * FileAreaRecord::kSize);
+
+  const auto users = tree.ReadUsers();
+  ASSERT_EQ(users.size(), 2u);
+  EXPECT_EQ(users[0], UserRecord());  // the blank template user
+  EXPECT_EQ(users[1].UserName(), "Sam Sysop");
+  EXPECT_EQ(users[1].SecondName(), "Samuel");
+  EXPECT_EQ(users[1].MailWaiting(), 2);
+
+  EXPECT_EQ(fs::file_size(root_ / "MORLEND.CFG"), 1115u);
+  EXPECT_EQ(tree.ReadConfig(), ConfigRecord::Default());
+}
+
+TEST_F(BbsTreeTest, DirExtendedAndFilesRoundTrip) {
+  BbsTree tree(root_);
+  tree.WriteGeneral("DATA/", "MSGS/", "TEMP/");
+  FileEntryRecord entry = MakeEntry("old.zip", "Old", 1000);
+  entry.SetExtPointer(0);
+  ExtendedRecord ext;
+  ext.SetExtLine(2, "second");
+  tree.WriteDir("AREA", {entry, MakeEntry("B.TXT", "", 0)});
+  tree.WriteExtended({ext});
+  tree.WriteDir("EMPTY", {});
+
+  const auto dir = tree.ReadDir("AREA");
+  ASSERT_EQ(dir.size(), 2u);
+  EXPECT_EQ(dir[0].FileName(), "OLD     .ZIP");
+  EXPECT_EQ(dir[0].Blocks(), 7);
+  EXPECT_EQ(dir[0].TailBytes(), 104);
+  EXPECT_EQ(dir[1].ExtPointer(), -1);
+  EXPECT_EQ(tree.ReadExtended().at(0).ExtLine(2), "second");
+  EXPECT_TRUE(tree.ReadDir("EMPTY").empty());
+  EXPECT_TRUE(tree.Exists("DATA/EMPTY.DIR"));
+  EXPECT_THROW(tree.ReadDir("NONE"), std::runtime_error);
+
+  tree.WriteFile("FILES/FILES.BBS", "A.ZIP        x\r\n");
+  EXPECT_EQ(tree.ReadFile("FILES\\FILES.BBS"), "A.ZIP        x\r\n");
+  tree.WriteUpload("FILES/A.ZIP", 3000, 9);
+  EXPECT_EQ(tree.ReadFile("FILES/A.ZIP"), BbsTree::UploadBytes(3000, 9));
+  EXPECT_EQ(tree.ReadFile("FILES/A.ZIP").substr(0, 2), "MZ");
+  EXPECT_NE(BbsTree::UploadBytes(100, 1), BbsTree::UploadBytes(100, 2));
+}
+
+TEST_F(BbsTreeTest, PartialLastRecordIsLeftOutAndCounted) {
+  WriteFileBytes(root_ / "X.DIR", std::string(146 * 2 + 5, 'x'));
+  size_t tail = 0;
+  EXPECT_EQ(ReadRecordsFrom<FileEntryRecord>(root_ / "X.DIR", &tail).size(), 2u);
+  EXPECT_EQ(tail, 5u);
+}
+
+TEST_F(BbsTreeTest, TextTooLongForItsFieldIsRefused) {
+  BbsTree tree(root_);
+  EXPECT_THROW(tree.WriteGeneral("DATA/", "MSGS/", std::string(41, 'T')), std::runtime_error);
+  tree.WriteGeneral("DATA/", "MSGS/", "TEMP/");
+  EXPECT_THROW(tree.WriteAreas({{std::string(41, 'n'), "A", "A/", 0}}), std::runtime_error);
+  EXPECT_THROW(tree.WriteUsers({{std::string(37, 'u'), ""}}), std::runtime_error);
+}
+
+TEST_F(BbsTreeTest, SampleHoldsWhatItPromises) {
+  MakeSampleBbs(root_);
+  BbsTree tree(root_);
+  const auto general = ReadWithRuntime<GeneralRecord>(root_ / "RENEGADE.DAT", 0);
+  EXPECT_EQ(general.DataPath(), "DATA/");
+  EXPECT_EQ(general.TempPath(), "TEMP/");
+  EXPECT_TRUE(fs::path(general.MsgPath()).is_absolute());
+  EXPECT_TRUE(fs::is_directory(root_ / "TEMP1"));
+
+  const auto areas = ReadRecordsFrom<FileAreaRecord>(root_ / "DATA/FBASES.DAT");
+  ASSERT_EQ(areas.size(), 4u);
+  EXPECT_EQ(areas[0].AreaFileName(), "NEWUP");
+  EXPECT_TRUE(fs::path(areas[1].DownloadPath()).is_absolute());
+  EXPECT_TRUE(areas[2].IsCdRom());
+  EXPECT_FALSE(areas[3].IsCdRom());
+
+  // The duplicate is in NEWUP.DIR, the CD-ROM area's .DIR is empty, the
+  // empty area has neither .DIR nor listing.
+  const auto newup = tree.ReadDir("NEWUP");
+  ASSERT_EQ(newup.size(), 1u);
+  EXPECT_EQ(newup[0].FileName(), "OLD     .ZIP");
+  EXPECT_EQ(tree.ReadExtended().size(), 2u);
+  EXPECT_EQ(fs::file_size(root_ / "DATA/CDROM.DIR"), 0u);
+  EXPECT_FALSE(tree.Exists("DATA/EMPTY.DIR"));
+  EXPECT_FALSE(tree.Exists("FILES/EMPTY/FILES.BBS"));
+  EXPECT_TRUE(fs::is_directory(root_ / "FILES/EMPTY"));
+
+  const std::string listing = tree.ReadFile("FILES/NEWUP/FILES.BBS");
+  EXPECT_NE(listing.find("GONE.ZIP"), std::string::npos);
+  EXPECT_FALSE(tree.Exists("FILES/NEWUP/GONE.ZIP"));
+  EXPECT_NE(listing.find("\r\n             + First continuation line\r\n"), std::string::npos);
+  EXPECT_EQ(listing.find('\n', 0), listing.find("\r\n") + 1);  // CR LF line ends
+  EXPECT_EQ(tree.ReadFile("FILES/NEWUP/FOO.ZIP").size(), 1000u);
+
+  EXPECT_EQ(tree.ReadUsers().at(1).UserName(), "Sam Sysop");
+  const ConfigRecord config = tree.ReadConfig();
+  EXPECT_EQ(config.SearchFileId(), 0);
+  EXPECT_EQ(config.NotifySysOp(), 1);
+  EXPECT_EQ(config.ExtDescChar(), '+');
+}
+
+}  // namespace
+}  // namespace mrl

@@ -1,0 +1,31 @@
+// What each file area of a BBS holds, printed as a BBS file list would
+// show it: mrllist's work, here so tests can run it in-process.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/dos.h"
+
+namespace mrl {
+
+// Runs in the BBS main directory: reads RENEGADE.DAT there, then FBASES.DAT,
+// each area's .DIR file and EXTENDED.DAT in DataPath, all through dos.
+// areas selects by number (1 = the first record of FBASES.DAT) or by
+// AreaFileName, ignoring case; empty lists every area. Returns 0, or 1
+// after a message on err when a system file cannot be read or a selected
+// area does not exist. A missing .DIR file, a partial record and an
+// extended pointer that names no record are noted in the list.
+int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out,
+              std::ostream& err);
+
+// The visible characters of a text with BBS colour codes: a caret or bar,
+// the character after either, and the second after a bar are left out.
+std::string WithoutColorCodes(std::string_view text);
+
+// "FOO     .ZIP" as FOO.ZIP; an empty extension loses its dot.
+std::string DisplayName(std::string_view entry_name);
+
+}  // namespace mrl
