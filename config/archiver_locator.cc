@@ -39,7 +39,6 @@ bool IsPseudoFileSystem(const std::string& dir, const std::string& entry) {
   return dir == kHostRoot && (entry == "proc" || entry == "sys" || entry == "dev");
 }
 
-}  // namespace
 
 std::string ArchiverFileName(int archiver) {
   switch (archiver) {
@@ -82,14 +81,54 @@ void ArchiverLocator::ShowFind(const std::string& location) {
   console_.GotoXY(1, scan_row);
 }
 
+// One entry as a find-first with attribute 10h yields it.
+struct SearchEntry {
+  std::string name;
+  bool is_directory = false;
+  bool is_link = false;
+};
+
+// The entries of a host directory that a find-first with attribute 10h
+// yields, in name order: files and directories, neither hidden (a dot name
+// or the DOS hidden bit) nor system (anything else). This walks the host
+// path directly: going through the DOS name would resolve every
+// directory's whole path again from the drive's root.
+int ListSearchable(FileSystem& fs, const std::string& host_dir,
+                   std::vector<SearchEntry>* entries) {
+  entries->clear();
+  std::vector<std::string> names;
+  if (const int err = fs.ListDirectory(host_dir, &names); err != 0) return err;
+  std::sort(names.begin(), names.end());
+  const std::string prefix = host_dir.back() == '/' ? host_dir : host_dir + "/";
+  for (std::string& name : names) {
+    if (name.empty() || name[0] == '.') continue;
+    const FileStatus status = fs.Stat(prefix + name);
+    if (!status.exists || status.hidden) continue;  // gone meanwhile, or hidden
+    if (!status.is_directory && !status.is_regular) continue;  // system
+    entries->push_back(SearchEntry{std::move(name), status.is_directory, status.is_link});
+  }
+  return 0;
+}
+
+}  // namespace
+
 void ArchiverLocator::SearchDirectory(const std::string& dir, const std::string& name) {
-  std::vector<DirEntry> entries;
+  std::string host_dir;
+  if (dos_.Resolve(dir, &host_dir) != 0) return;
+  Search(dir, host_dir, name);
+}
+
+void ArchiverLocator::Search(const std::string& dir, const std::string& host_dir,
+                             const std::string& name) {
+  CheckBreak();
+  std::vector<SearchEntry> entries;
   // A directory that cannot be listed counts as empty, as a failed
   // find-first does.
-  if (dos_.FindEntries(dir, attr::kDirectory, &entries) != 0) return;
+  if (ListSearchable(dos_.fs(), host_dir, &entries) != 0) return;
   const char separator = dir.empty() ? '\\' : dir.back();
+  const std::string host_prefix = host_dir.back() == '/' ? host_dir : host_dir + "/";
   for (size_t i = 0; i < entries.size(); ++i) {
-    const DirEntry& entry = entries[i];
+    const SearchEntry& entry = entries[i];
     if (IsPseudoFileSystem(dir, entry.name)) continue;
     if (entry.name == name) {
       std::string location = dir + entry.name;
@@ -103,10 +142,9 @@ void ArchiverLocator::SearchDirectory(const std::string& dir, const std::string&
       }
     }
     // A link is never followed: it could lead back up the tree or out of it.
-    if ((entry.attributes & attr::kDirectory) && !entry.is_link &&
-        !entry.name.empty() && entry.name[0] != '.') {
+    if (entry.is_directory && !entry.is_link) {
       console_.WriteLn(Shortened(dir + entry.name));
-      SearchDirectory(dir + entry.name + separator, name);
+      Search(dir + entry.name + separator, host_prefix + entry.name, name);
     }
     // The first entry is always handled; from the second on a waiting key
     // ends this level and, left waiting, every level above it.

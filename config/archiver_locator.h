@@ -61,6 +61,8 @@ class ArchiverLocator {
   uint16_t FoundCount() const { return found_count_; }
 
  private:
+  // SearchDirectory on dir, whose host path is host_dir.
+  void Search(const std::string& dir, const std::string& host_dir, const std::string& name);
   void ShowFind(const std::string& location);
   void DrawPanels(bool scanning);
   void SearchAllRoots(const std::string& name);

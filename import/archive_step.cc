@@ -165,6 +165,8 @@ void RunArchiveDescriptionStep(Dos& dos, Console& console, ArchiveRunner& runner
     result.command_line = BuildArchiverCommandLine(result.kind, input.download_path,
                                                    input.name_field, input.work_directory);
     area_row = console.WhereY();
+    // What the SysOp sees while the archiver runs is the screen as it stands.
+    console.Flush();
     const ScreenCells saved = SaveScreen(console);
     std::string archive_host;
     std::string destination_host;

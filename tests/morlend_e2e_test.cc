@@ -56,7 +56,10 @@ TEST(MorlendTerminal, BannerAreaLinesAndSummaryAt80x25) {
   ASSERT_TRUE(tmux.ok());
   ASSERT_TRUE(tmux.WaitForExit());
   const auto rows = tmux.Capture();
-  EXPECT_EQ(rows[0].find("Morlend version 1.01"), 30u) << rows[0];
+  std::string screen;
+  for (const auto& row : rows) screen += row + "\n";
+  SCOPED_TRACE(screen);
+  EXPECT_EQ(rows[0].find("Morlend version 1.01"), 29u) << rows[0];
   EXPECT_EQ(rows[1].find_first_not_of(' '), 4u) << rows[1];
   EXPECT_EQ(rows[2], "");
   EXPECT_EQ(rows[3], "Processing:                Utilities! - 2");

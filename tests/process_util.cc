@@ -89,18 +89,20 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& dir) {
   static int counter = 0;
   name_ = "mrl" + std::to_string(getpid()) + "_" + std::to_string(++counter);
   socket_ = "/tmp/" + name_ + ".sock";
-  // remain-on-exit keeps the last screen after the program ends; it is set
-  // before the program starts, so even a quick one is caught.
-  const std::string tmux = "tmux -S " + socket_ + " -f /dev/null ";
-  const std::string cmd = tmux + "new-session -d -s " + name_ + " -x 80 -y 25 -c " + Quote(dir) +
-                          " 'sleep 600' && " + tmux + "set-option -g remain-on-exit on && " + tmux +
-                          "respawn-pane -k -t " + name_ + " -c " + Quote(dir) + " " + Quote(command);
+  // The command runs in a shell that then marks its end and waits, so the
+  // program's last screen stays in the pane as a terminal would show it.
+  done_file_ = "/tmp/" + name_ + ".done";
+  unlink(done_file_.c_str());
+  const std::string script = command + "; touch " + Quote(done_file_) + "; sleep 600";
+  const std::string cmd = "tmux -S " + socket_ + " -f /dev/null new-session -d -s " + name_ +
+                          " -x 80 -y 25 -c " + Quote(dir) + " " + Quote(script);
   ok_ = std::system(cmd.c_str()) == 0;
 }
 
 TmuxSession::~TmuxSession() {
   std::system(("tmux -S " + socket_ + " kill-server >/dev/null 2>&1").c_str());
   unlink(socket_.c_str());
+  unlink(done_file_.c_str());
 }
 
 void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
@@ -140,13 +142,7 @@ bool TmuxSession::WaitFor(const std::string& text, int timeout_ms) {
 
 bool TmuxSession::WaitForExit(int timeout_ms) {
   for (int waited = 0; waited < timeout_ms; waited += 50) {
-    char pattern[] = "/tmp/mrl-dead-XXXXXX";
-    const int fd = mkstemp(pattern);
-    close(fd);
-    std::system(("tmux -S " + socket_ + " display-message -p -t " + name_ + " '#{pane_dead}' > " + pattern).c_str());
-    const std::string dead = Slurp(pattern);
-    unlink(pattern);
-    if (dead.rfind("1", 0) == 0) return true;
+    if (access(done_file_.c_str(), F_OK) == 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;

@@ -36,12 +36,13 @@ class TmuxSession {
   std::vector<std::string> Capture(bool with_escapes = false);
   // Waits (up to a bound) until a row contains text; false on time-out.
   bool WaitFor(const std::string& text, int timeout_ms = 10000);
-  // Waits until the pane's command has ended.
+  // Waits until the command has ended (its shell then waits on).
   bool WaitForExit(int timeout_ms = 10000);
 
  private:
   std::string name_;
   std::string socket_;
+  std::string done_file_;
   bool ok_ = false;
 };
 
