@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "runtime/ctrl_break.h"
+#include "runtime/file_system.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {
@@ -39,6 +41,37 @@ bool IsPseudoFileSystem(const std::string& dir, const std::string& entry) {
   return dir == kHostRoot && (entry == "proc" || entry == "sys" || entry == "dev");
 }
 
+
+// One entry as a find-first with attribute 10h yields it.
+struct SearchEntry {
+  std::string name;
+  bool is_directory = false;
+  bool is_link = false;
+};
+
+// The entries of a host directory that a find-first with attribute 10h
+// yields, in name order: files and directories, neither hidden (a dot name
+// or the DOS hidden bit) nor system (anything else). This walks the host
+// path directly: going through the DOS name would resolve every
+// directory's whole path again from the drive's root.
+int ListSearchable(FileSystem& fs, const std::string& host_dir,
+                   std::vector<SearchEntry>* entries) {
+  entries->clear();
+  std::vector<std::string> names;
+  if (const int err = fs.ListDirectory(host_dir, &names); err != 0) return err;
+  std::sort(names.begin(), names.end());
+  const std::string prefix = host_dir.back() == '/' ? host_dir : host_dir + "/";
+  for (std::string& name : names) {
+    if (name.empty() || name[0] == '.') continue;
+    const FileStatus status = fs.Stat(prefix + name);
+    if (!status.exists || status.hidden) continue;  // gone meanwhile, or hidden
+    if (!status.is_directory && !status.is_regular) continue;  // system
+    entries->push_back(SearchEntry{std::move(name), status.is_directory, status.is_link});
+  }
+  return 0;
+}
+
+}  // namespace
 
 std::string ArchiverFileName(int archiver) {
   switch (archiver) {
@@ -80,37 +113,6 @@ void ArchiverLocator::ShowFind(const std::string& location) {
   console_.SetWindow(kScanLeft, kPaneTop, kScanRight, kPaneBottom);
   console_.GotoXY(1, scan_row);
 }
-
-// One entry as a find-first with attribute 10h yields it.
-struct SearchEntry {
-  std::string name;
-  bool is_directory = false;
-  bool is_link = false;
-};
-
-// The entries of a host directory that a find-first with attribute 10h
-// yields, in name order: files and directories, neither hidden (a dot name
-// or the DOS hidden bit) nor system (anything else). This walks the host
-// path directly: going through the DOS name would resolve every
-// directory's whole path again from the drive's root.
-int ListSearchable(FileSystem& fs, const std::string& host_dir,
-                   std::vector<SearchEntry>* entries) {
-  entries->clear();
-  std::vector<std::string> names;
-  if (const int err = fs.ListDirectory(host_dir, &names); err != 0) return err;
-  std::sort(names.begin(), names.end());
-  const std::string prefix = host_dir.back() == '/' ? host_dir : host_dir + "/";
-  for (std::string& name : names) {
-    if (name.empty() || name[0] == '.') continue;
-    const FileStatus status = fs.Stat(prefix + name);
-    if (!status.exists || status.hidden) continue;  // gone meanwhile, or hidden
-    if (!status.is_directory && !status.is_regular) continue;  // system
-    entries->push_back(SearchEntry{std::move(name), status.is_directory, status.is_link});
-  }
-  return 0;
-}
-
-}  // namespace
 
 void ArchiverLocator::SearchDirectory(const std::string& dir, const std::string& name) {
   std::string host_dir;
@@ -166,8 +168,17 @@ void ArchiverLocator::DrawPanels(bool scanning) {
 void ArchiverLocator::SearchAllRoots(const std::string& name) {
   std::vector<std::string> roots = SearchRoots();
   for (const std::string& root : roots) {
+    // The root's host path, made absolute before the root becomes current
+    // (a drive may be mapped to a relative directory).
+    std::string host_root;
+    if (dos_.Resolve(root, &host_root) != 0) continue;
+    if (host_root.empty() || host_root[0] != '/') {
+      std::string cwd;
+      if (dos_.fs().GetCurrentDirectory(&cwd) != 0) continue;
+      host_root = cwd + "/" + host_root;
+    }
     if (dos_.TryChangeDirectory(root) != 0) continue;
-    SearchDirectory(root, name);
+    Search(root, host_root, name);
     if (dos_.TryChangeDirectory(start_directory_) != 0) {
       // The start directory is gone: fall back to the root of the drive
       // letter before this one; failing that, the program ends.

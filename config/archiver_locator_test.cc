@@ -334,6 +334,14 @@ TEST_F(LocatorTest, UnusableDrivesAreSkippedAndFloppiesNeverSearched) {
   EXPECT_EQ(Found(), (std::vector<std::string>{"F:\\ARJ.EXE"}));
 }
 
+TEST_F(LocatorTest, DriveMappedToARelativeDirectory) {
+  Touch(scratch.path() / "rel" / "X" / "ARJ.EXE");
+  drives.Map('C', "rel");
+  RunLocator(kArjArchiver, {kEnter});
+  EXPECT_EQ(Found(), (std::vector<std::string>{"C:\\X\\ARJ.EXE"}));
+  EXPECT_EQ(fs::current_path(), scratch.path());
+}
+
 TEST_F(LocatorTest, StartsAndEndsInTheStartDirectoryOnADrive) {
   const fs::path c = Drive('C');
   Touch(c / "WORK" / "ARJ.EXE");

@@ -342,3 +342,55 @@ TEST(RunDriver, ReadOnlyDownloadDirectoryWithoutCdRomFlag) {
 
 }  // namespace
 }  // namespace mrl
+
+namespace mrl {
+namespace {
+
+// Listings as they come from the field: none may crash, hang or leave a
+// record half-written, and what can be imported is.
+TEST(RunDriver, HostileListingsImportWhatTheyCan) {
+  using namespace std::string_literals;
+  std::string garbage(4096, '\0');
+  uint32_t x = 12345;
+  for (char& c : garbage) {
+    x = x * 1103515245 + 12345;
+    c = static_cast<char>(x >> 24);
+  }
+  struct Case {
+    const char* what;
+    std::string listing;
+    size_t imported;
+  } cases[] = {
+      {"a 1 MB line", "FOO.ZIP      " + std::string(1 << 20, 'x') + "\r\nBAR.ZIP      after\r\n", 2},
+      {"NUL bytes", "FOO.ZIP\0\0\0\0\0 nul\0desc\r\nBAR.ZIP      ok\r\n"s, 1},
+      {"no line ends", "FOO.ZIP      one long line without an end, BAR.ZIP      inside it", 1},
+      {"bare line feeds", "FOO.ZIP      a\nBAR.ZIP      b\n", 1},
+      {"only Ctrl-Z", "\x1A\x1A\x1A", 0},
+      {"Ctrl-Z mid-file", "FOO.ZIP      a\r\n\x1A" "BAR.ZIP      b\r\n", 1},
+      {"binary garbage", garbage, 0},
+      {"garbage then entries", garbage.substr(0, 500) + "\r\nFOO.ZIP      late\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    ImportFixture f;
+    f.WriteBbs({TestArea{}});
+    f.AddUpload("FOO.ZIP", 10);
+    f.AddUpload("BAR.ZIP", 20);
+    f.WriteListing(c.listing);
+    RunOutcome r = RunAll(f);
+    EXPECT_EQ(r.status, 0) << c.what;
+    ASSERT_FALSE(r.log.empty()) << c.what;
+    EXPECT_EQ(r.log.back()[0], '~') << c.what;
+    const auto dir_bytes = ReadHostFile(f.root() + "/DATA/UTIL.DIR").size();
+    EXPECT_EQ(dir_bytes % 146, 0u) << c.what;
+    if (c.imported > 0) EXPECT_GE(dir_bytes / 146, c.imported) << c.what;
+    const auto ext_bytes = ReadHostFile(f.root() + "/DATA/EXTENDED.DAT").size();
+    EXPECT_EQ(ext_bytes % 204, 0u) << c.what;
+    for (const auto& e : ReadDirRecords(f.root() + "/DATA/UTIL.DIR")) {
+      EXPECT_LE(e.bytes()[13], 60) << c.what;  // the description's length byte
+      EXPECT_LT(e.ExtPointer(), static_cast<int32_t>(ext_bytes / 204)) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mrl
