@@ -36,11 +36,11 @@ std::string Shortened(std::string text) {
   return text;
 }
 
-// Kernel pseudo-file systems: endless or unreadable, never worth a search.
-bool IsPseudoFileSystem(const std::string& dir, const std::string& entry) {
-  return dir == kHostRoot && (entry == "proc" || entry == "sys" || entry == "dev");
+// Kernel pseudo-file systems under the host's root: endless or
+// unreadable, never worth a search (also when a drive maps to "/").
+bool IsPseudoFileSystem(const std::string& host_dir, const std::string& entry) {
+  return host_dir == kHostRoot && (entry == "proc" || entry == "sys" || entry == "dev");
 }
-
 
 // One entry as a find-first with attribute 10h yields it.
 struct SearchEntry {
@@ -131,7 +131,7 @@ void ArchiverLocator::Search(const std::string& dir, const std::string& host_dir
   const std::string host_prefix = host_dir.back() == '/' ? host_dir : host_dir + "/";
   for (size_t i = 0; i < entries.size(); ++i) {
     const SearchEntry& entry = entries[i];
-    if (IsPseudoFileSystem(dir, entry.name)) continue;
+    if (IsPseudoFileSystem(host_dir, entry.name)) continue;
     if (entry.name == name) {
       std::string location = dir + entry.name;
       // The list has 64 places; later finds are dropped and the search goes

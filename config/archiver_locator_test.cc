@@ -355,8 +355,19 @@ TEST_F(LocatorTest, LinksAreNotFollowed) {
   Touch(c / "REAL" / "ARJ.EXE");
   fs::create_directory_symlink(c / "REAL", c / "ALIAS");
   fs::create_directory_symlink(c, c / "REAL" / "LOOP");
+  // A link that names a file is found as the file would be; a dangling
+  // one is neither file nor directory.
+  fs::create_directories(c / "LINKED");
+  fs::create_symlink(c / "REAL" / "ARJ.EXE", c / "LINKED" / "ARJ.EXE");
+  fs::create_directories(c / "DANGLING");
+  fs::create_symlink(c / "nowhere", c / "DANGLING" / "ARJ.EXE");
   RunLocator(kArjArchiver, {kEnter});
-  EXPECT_EQ(Found(), (std::vector<std::string>{"C:\\REAL\\ARJ.EXE"}));
+  EXPECT_EQ(Found(), (std::vector<std::string>{"C:\\LINKED\\ARJ.EXE", "C:\\REAL\\ARJ.EXE"}));
+  // Links to directories are not entered, so not shown as entered either.
+  EXPECT_EQ(ScanLine(screens[0], 3), "C:\\DANGLING");
+  EXPECT_EQ(ScanLine(screens[0], 4), "C:\\LINKED");
+  EXPECT_EQ(ScanLine(screens[0], 5), "C:\\REAL");
+  EXPECT_EQ(ScanLine(screens[0], 6), "");
 }
 
 TEST_F(LocatorTest, LocatorFromTheMenuKeys) {

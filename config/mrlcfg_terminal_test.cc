@@ -116,7 +116,7 @@ class TmuxSession {
 
  private:
   std::string Tmux(const std::string& command) {
-    return Shell("tmux -L " + socket_ + " " + command + " 2>/dev/null");
+    return Shell("tmux -f /dev/null -L " + socket_ + " " + command + " 2>/dev/null");
   }
   static inline int sessions_ = 0;
   std::string socket_;

@@ -3,6 +3,7 @@
 #include "bbsfiles/record_io.h"
 #include "bbsfiles/user_record.h"
 #include "import/listing_reader.h"
+#include "screen/colors.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {
@@ -10,7 +11,6 @@ namespace {
 
 constexpr size_t kUserRecordSize = UserRecord::kSize;
 constexpr int kCountColumn = 41;
-constexpr int kLightCyan = 11;
 constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30};
 
 int DigitsAt(std::string_view text, size_t pos) {
@@ -155,7 +155,7 @@ void BuildEntry(RunContext& run) {
   ++s.UploadedCount;
   ++s.AreaCount;
   CursorOn(con);
-  con.TextColor(kLightCyan);
+  con.TextColor(color::kLightCyan);
   con.WriteNumber(s.AreaCount);
 
   run.log.StartLogLine('+');

@@ -4,16 +4,12 @@
 #include "config/config_file.h"
 #include "import/entry_builder.h"
 #include "import/listing_reader.h"
+#include "screen/colors.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kCyan = 3;
-constexpr int kYellow = 14;
-constexpr int kLightCyan = 11;
-constexpr int kWhite = 15;
 constexpr int kAreaNameWidth = 25;
 constexpr int kNameFieldColumn = 13;
 constexpr size_t kWorkDirectoryMax = 40;
@@ -69,7 +65,7 @@ void RunDriver::Start(const std::vector<std::string>& arguments) {
   s.UploadedCount = 0;
 
   CursorOff(con);
-  con.TextBackground(kBlack);
+  con.TextBackground(color::kBlack);
   con.SetWindow(1, 1, kScreenColumns, kScreenRows);
   con.ClearWindow();
   ShowBanner(con, kMorlendTitle);
@@ -88,8 +84,8 @@ void RunDriver::Start(const std::vector<std::string>& arguments) {
   s.FileBases = std::make_unique<RecordFile>(run_.dos, s.CurrentFileName, FileAreaRecord::kSize);
   s.FileBases->Open();
 
-  con.TextColor(kWhite);
-  con.TextBackground(kBlack);
+  con.TextColor(color::kWhite);
+  con.TextBackground(color::kBlack);
   con.SetWindow(1, 4, kScreenColumns, kScreenRows);
 }
 
@@ -113,16 +109,16 @@ void RunDriver::ProcessArea() {
   if (s.DirFile->TryOpen() != 0) s.DirFile->Create();
 
   con.ClearToEndOfLine();
-  con.TextColor(kCyan);
-  con.TextBackground(kBlack);
+  con.TextColor(color::kCyan);
+  con.TextBackground(color::kBlack);
   con.Write("Processing: ");
   const std::string area_name = s.Area.AreaName();
   const int visible = VisibleLength(area_name, kAreaNameWidth);
   con.GotoXY(kNameFieldColumn + (kAreaNameWidth - visible), con.WhereY());
   ReadFirstRecord(dos, data_path + "SCHEME.DAT", s.Scheme.bytes());
   WriteColorCoded(con, area_name, kAreaNameWidth, s.Scheme);
-  con.TextColor(kYellow);
-  con.TextBackground(kBlack);
+  con.TextColor(color::kYellow);
+  con.TextBackground(color::kBlack);
   con.Write(" - ");
 
   const uint32_t records = s.DirFile->Size();
@@ -140,7 +136,7 @@ void RunDriver::ProcessArea() {
   const bool import = cd_rom ? first_blank : FileExists(dos, listing_name);
 
   if (!import) {
-    con.TextColor(kLightCyan);
+    con.TextColor(color::kLightCyan);
     con.Write("No files");
     s.DirFile->Close();
     con.WriteLn();
@@ -157,7 +153,7 @@ void RunDriver::ProcessArea() {
     BuildEntry(run_);
   }
   if (s.AreaCount == 0) {
-    con.TextColor(kLightCyan);
+    con.TextColor(color::kLightCyan);
     con.Write("No files");
   }
   s.Listing->Close();
@@ -170,8 +166,8 @@ void RunDriver::ProcessArea() {
 void RunDriver::Finish() {
   RunState& s = run_.state;
   Console& con = run_.console;
-  con.TextBackground(kBlack);
-  con.TextColor(kWhite);
+  con.TextBackground(color::kBlack);
+  con.TextColor(color::kWhite);
   con.WriteLn();
   const std::string summary = RunSummary(s);
   WriteCentered(con, summary, con.WhereY());

@@ -382,7 +382,9 @@ TEST(RunDriver, HostileListingsImportWhatTheyCan) {
     EXPECT_EQ(r.log.back()[0], '~') << c.what;
     const auto dir_bytes = ReadHostFile(f.root() + "/DATA/UTIL.DIR").size();
     EXPECT_EQ(dir_bytes % 146, 0u) << c.what;
-    if (c.imported > 0) EXPECT_GE(dir_bytes / 146, c.imported) << c.what;
+    if (c.imported > 0) {
+      EXPECT_GE(dir_bytes / 146, c.imported) << c.what;
+    }
     const auto ext_bytes = ReadHostFile(f.root() + "/DATA/EXTENDED.DAT").size();
     EXPECT_EQ(ext_bytes % 204, 0u) << c.what;
     for (const auto& e : ReadDirRecords(f.root() + "/DATA/UTIL.DIR")) {

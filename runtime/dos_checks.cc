@@ -1,5 +1,8 @@
 #include "runtime/dos_checks.h"
 
+#include "runtime/dos.h"
+#include "runtime/error.h"
+
 #include "runtime/error.h"
 
 namespace mrl {
@@ -27,6 +30,26 @@ int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
   const FileStatus parent = fs.Stat(HostParent(host_path));
   if (!parent.exists || !parent.is_directory) return dos::kPathNotFound;
   if (parent.read_only) return dos::kAccessDenied;
+  return 0;
+}
+
+int OpenForWriting(Dos& dos, const std::string& dos_name, OpenMode mode,
+                   std::unique_ptr<HostFile>* file, FileStatus* status) {
+  std::string host;
+  if (const int err = dos.Resolve(dos_name, &host); err != 0) return err;
+  FileStatus own;
+  FileStatus* checked = status ? status : &own;
+  if (const int err = CheckWritable(dos.fs(), host, mode != OpenMode::kReadWrite, checked); err != 0) {
+    return err;
+  }
+  if (mode == OpenMode::kAppend && !checked->exists) {
+    // Missing: create it empty, then append like to any other.
+    std::unique_ptr<HostFile> created;
+    int err = dos.fs().Open(host, OpenMode::kCreate, &created);
+    if (err == 0) err = created->Close();
+    if (err != 0) return DosErrorFromErrno(err);
+  }
+  if (const int err = dos.fs().Open(host, mode, file); err != 0) return DosErrorFromErrno(err);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // let root through. Internal to runtime/.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "runtime/file_system.h"
@@ -18,5 +19,12 @@ std::string HostParent(const std::string& host_path);
 // number; *status receives the file's status.
 int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
                   FileStatus* status);
+
+class Dos;
+
+// Resolves a DOS name, makes the read-only checks and opens it in mode
+// (kCreate may make the file). Returns 0 or the DOS number.
+int OpenForWriting(Dos& dos, const std::string& dos_name, OpenMode mode,
+                   std::unique_ptr<HostFile>* file, FileStatus* status = nullptr);
 
 }  // namespace mrl

@@ -22,21 +22,17 @@ RecordFile::~RecordFile() {
   if (file_) file_->Close();
 }
 
-int RecordFile::TryOpen() {
+int RecordFile::TryOpen() { return OpenIn(OpenMode::kReadWrite); }
+
+int RecordFile::OpenIn(OpenMode mode) {
   CheckBreak();
   if (file_) {
     file_->Close();
     file_.reset();
   }
-  std::string host;
-  if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
-  FileStatus status;
   // Opened for reading and writing, so a read-only file cannot be opened.
-  if (const int err = CheckWritable(dos_.fs(), host, false, &status); err != 0) return err;
   std::unique_ptr<HostFile> file;
-  if (const int err = dos_.fs().Open(host, OpenMode::kReadWrite, &file); err != 0) {
-    return DosErrorFromErrno(err);
-  }
+  if (const int err = OpenForWriting(dos_, name_, mode, &file); err != 0) return err;
   file_ = std::move(file);
   position_ = 0;
   return 0;
@@ -44,24 +40,7 @@ int RecordFile::TryOpen() {
 
 void RecordFile::Open(SourceLocation where) { RaiseIf(TryOpen(), where); }
 
-int RecordFile::TryCreate() {
-  CheckBreak();
-  if (file_) {
-    file_->Close();
-    file_.reset();
-  }
-  std::string host;
-  if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
-  FileStatus status;
-  if (const int err = CheckWritable(dos_.fs(), host, true, &status); err != 0) return err;
-  std::unique_ptr<HostFile> file;
-  if (const int err = dos_.fs().Open(host, OpenMode::kCreate, &file); err != 0) {
-    return DosErrorFromErrno(err);
-  }
-  file_ = std::move(file);
-  position_ = 0;
-  return 0;
-}
+int RecordFile::TryCreate() { return OpenIn(OpenMode::kCreate); }
 
 void RecordFile::Create(SourceLocation where) { RaiseIf(TryCreate(), where); }
 

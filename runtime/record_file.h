@@ -54,6 +54,7 @@ class RecordFile {
   void Truncate(SourceLocation where = SourceLocation::current());
 
  private:
+  int OpenIn(OpenMode mode);
   Dos& dos_;
   std::string name_;
   size_t record_size_;

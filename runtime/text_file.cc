@@ -148,20 +148,8 @@ int TextWriter::TryAppend() {
     file_->Close();
     file_.reset();
   }
-  std::string host;
-  if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
-  FileStatus status;
-  if (const int err = CheckWritable(dos_.fs(), host, true, &status); err != 0) return err;
   std::unique_ptr<HostFile> file;
-  int err = dos_.fs().Open(host, OpenMode::kAppend, &file);
-  if (err == ENOENT && !status.exists) {
-    // Missing: create it empty, then append like to any other.
-    std::unique_ptr<HostFile> created;
-    err = dos_.fs().Open(host, OpenMode::kCreate, &created);
-    if (err == 0) err = created->Close();
-    if (err == 0) err = dos_.fs().Open(host, OpenMode::kAppend, &file);
-  }
-  if (err != 0) return DosErrorFromErrno(err);
+  if (const int err = OpenForWriting(dos_, name_, OpenMode::kAppend, &file); err != 0) return err;
   file_ = std::move(file);
   return 0;
 }

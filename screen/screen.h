@@ -12,9 +12,11 @@
 //   scripted_keys.h      a key source for tests
 //   screen_helpers.h     banner, centred lines, cursor, FileExists, colour
 //                        codes, frames
+//   colors.h             the 16 PC colours by name
 //   line_editor.h        EditLine
 #pragma once
 
+#include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/cp437.h"
 #include "screen/host_console.h"
