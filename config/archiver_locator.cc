@@ -5,6 +5,7 @@
 
 #include "runtime/ctrl_break.h"
 #include "runtime/file_system.h"
+#include "screen/colors.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {
@@ -25,7 +26,6 @@ constexpr int kPickLines = 10;
 
 constexpr uint8_t kPaneAttr = 0x1F;
 constexpr uint8_t kPickAttr = 0x78;
-constexpr int kBlue = 1;
 constexpr uint16_t kKeyUp = 0x4800;
 constexpr uint16_t kKeyDown = 0x5000;
 
@@ -253,7 +253,7 @@ void ArchiverLocator::Run(int archiver) {
   for (std::string& location : locations_) location.clear();
 
   console_.ClearWindow();
-  console_.TextBackground(kBlue);
+  console_.TextBackground(color::kBlue);
   DrawPanels(/*scanning=*/true);
   console_.SetTextAttr(kPaneAttr);
   console_.GotoXY(kFoundLeft, kFrameY1 + 1);

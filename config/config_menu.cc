@@ -6,6 +6,7 @@
 #include "runtime/error.h"
 #include "runtime/record_file.h"
 #include "runtime/whole_file.h"
+#include "screen/colors.h"
 #include "screen/line_editor.h"
 #include "screen/screen_helpers.h"
 
@@ -19,7 +20,6 @@ constexpr uint8_t kValueAttr = 0x1F;
 constexpr uint8_t kNoticeHeadingAttr = 0x0E;
 constexpr uint8_t kNoticeLinesAttr = 0x0A;
 constexpr uint8_t kReportAttr = 0x0F;
-constexpr int kBlue = 1;
 constexpr int kWorkTop = 3;
 
 // The switches' places stay fixed even when a long path pushes the menu down.
@@ -87,13 +87,13 @@ void ConfigProgram::Body() {
   start_directory_ = dos_.CurrentDirectory();
   CursorOff(console_);
   console_.SetWindow(1, 1, kScreenColumns, kScreenRows);
-  console_.TextBackground(kBlue);
+  console_.TextBackground(color::kBlue);
   console_.ClearWindow();
   ShowBanner(console_, kConfigTitle);
   // Expanded now, before the locator moves the current directory.
   config_path_ = dos_.FullPath(kConfigFileName);
   Load();
-  console_.TextBackground(kBlue);
+  console_.TextBackground(color::kBlue);
   DrawConfigMenu();
   KeyLoop();
   SaveAndSayGoodbye();
