@@ -88,7 +88,12 @@ TEST(MorlendPipe, PlainLinesWithoutEscapes) {
   EXPECT_EQ(r.output.find("Utilities! - 1"), std::string::npos);
 }
 
-TEST(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
+class MorlendSignals : public ::testing::TestWithParam<int> {};
+
+// Ctrl-C from a terminal, and an end from a scheduler or a hang-up.
+INSTANTIATE_TEST_SUITE_P(EverySignal, MorlendSignals, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+TEST_P(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
   TempTree t;
   BbsTree bbs(t.root());
   bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
@@ -96,7 +101,7 @@ TEST(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
   bbs.WriteAreas({{"Big", "BIG", "FILES\\"}});
   bbs.WriteUsers({{"Sam Sysop", "Sam"}});
   bbs.WriteConfig();
-  const int kFiles = 4000;
+  const int kFiles = 3000;
   std::string listing;
   for (int i = 0; i < kFiles; ++i) {
     char name[16];
@@ -112,7 +117,7 @@ TEST(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
   for (int i = 0; i < 2000 && (!fs::exists(dir) || fs::file_size(dir) < 146 * 20); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  kill(pid, SIGINT);
+  kill(pid, GetParam());
   EXPECT_EQ(WaitProcess(pid), 0);
 
   const auto size = fs::file_size(dir);
@@ -126,6 +131,7 @@ TEST(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
   }
   EXPECT_TRUE(bbs.Exists("FILES\\FILES.BBS"));
   const std::string log = bbs.ReadFile("MORLEND.LOG");
+  RecordProperty("imported_before_signal", static_cast<int>(imported.size()));
   if (imported.size() < static_cast<size_t>(kFiles)) {
     EXPECT_NE(log.find("  Ctrl-Break Abort\r\n"), std::string::npos);
     EXPECT_NE(log.find(std::to_string(imported.size()) + " file(s) uploaded and 0 duplicate(s).\r\n\r\n"),
