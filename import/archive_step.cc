@@ -166,7 +166,7 @@ void RunArchiveDescriptionStep(Dos& dos, Console& console, ArchiveRunner& runner
                                                    input.name_field, input.work_directory);
     area_row = console.WhereY();
     // What the SysOp sees while the archiver runs is the screen as it stands.
-    console.Flush();
+    console.ShowBeforeWait();
     const ScreenCells saved = SaveScreen(console);
     std::string archive_host;
     std::string destination_host;

@@ -264,6 +264,11 @@ void Console::Flush() {
   FlushPresenter();
 }
 
+void Console::ShowBeforeWait() {
+  CheckBreak();
+  if (presenter_) presenter_->ShowBeforeWait(*this);
+}
+
 void Console::Finish() {
   if (presenter_) presenter_->Finish(*this);
   finished_ = true;

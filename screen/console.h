@@ -41,6 +41,9 @@ class Presenter {
   // the host up to date.
   virtual void Flush(const Console& console) = 0;
   virtual void Finish(const Console& console) = 0;
+  // Another program is about to run for a while: show the screen as it
+  // stands, where showing it early changes nothing the host keeps.
+  virtual void ShowBeforeWait(const Console& console) { Flush(console); }
 };
 
 // 16-bit BIOS key codes, scan code high, character low; 0 = no key.
@@ -120,6 +123,7 @@ class Console {
   std::string RowText(int row) const;         // absolute row, 80 characters
 
   void Flush();   // presenter up to date now
+  void ShowBeforeWait();  // the screen as it stands, before another program runs
   void Finish();  // program end: presenter's last update (also run by the
                   // destructor when nobody called it)
 

@@ -28,6 +28,8 @@ class PlainPresenter : public Presenter {
   void WillScroll(const Console& console, int top, int bottom) override;
   void Flush(const Console& console) override;
   void Finish(const Console& console) override;
+  // Nothing: a line still being written would come out twice.
+  void ShowBeforeWait(const Console&) override {}
 
  private:
   void WriteIfPending(const Console& console, int row);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -160,11 +161,12 @@ TEST_F(BbsTreeTest, SampleHoldsWhatItPromises) {
   EXPECT_TRUE(fs::is_directory(root_ / "TEMP1"));
 
   const auto areas = ReadRecordsFrom<FileAreaRecord>(root_ / "DATA/FBASES.DAT");
-  ASSERT_EQ(areas.size(), 4u);
+  ASSERT_EQ(areas.size(), 5u);
   EXPECT_EQ(areas[0].AreaFileName(), "NEWUP");
   EXPECT_TRUE(fs::path(areas[1].DownloadPath()).is_absolute());
   EXPECT_TRUE(areas[2].IsCdRom());
   EXPECT_FALSE(areas[3].IsCdRom());
+  EXPECT_EQ(areas[4].AreaFileName(), "ARCHIVE");
 
   // The duplicate is in NEWUP.DIR, the CD-ROM area's .DIR is empty, the
   // empty area has neither .DIR nor listing.
@@ -187,8 +189,67 @@ TEST_F(BbsTreeTest, SampleHoldsWhatItPromises) {
   EXPECT_EQ(tree.ReadUsers().at(1).UserName(), "Sam Sysop");
   const ConfigRecord config = tree.ReadConfig();
   EXPECT_EQ(config.SearchFileId(), 0);
+  EXPECT_EQ(config.ArjPath(), "");
   EXPECT_EQ(config.NotifySysOp(), 1);
   EXPECT_EQ(config.ExtDescChar(), '+');
+}
+
+bool OnPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The archive area: each archive made by its program (or left out, and
+// then not listed), one of each kind of header.
+TEST_F(BbsTreeTest, SampleArchivesAreRealArchivesOfTheirKind) {
+  const SampleResult result = MakeSampleBbs(root_);
+  BbsTree tree(root_);
+  const std::string listing = tree.ReadFile("FILES/ARCHIVE/FILES.BBS");
+  const struct {
+    const char* name;
+    const char* program;
+    std::string head;  // the bytes the archive starts with, from `at`
+    size_t at;
+  } archives[] = {
+      {"DOORGAME.ZIP", "zip", "PK", 0},
+      {"TOOLKIT.ARJ", "arj", "\x60\xEA", 0},
+      {"MODPLAY.LZH", "jlha", "-lh", 2},
+      {"PLAIN.ZIP", "zip", "PK", 0},
+  };
+  size_t left_out = 0;
+  for (const auto& a : archives) {
+    SCOPED_TRACE(a.name);
+    const std::string path = std::string("FILES/ARCHIVE/") + a.name;
+    if (!OnPath(a.program)) {
+      ++left_out;
+      EXPECT_FALSE(tree.Exists(path));
+      EXPECT_EQ(listing.find(a.name), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(tree.ReadFile(path).substr(a.at, a.head.size()), a.head);
+    EXPECT_NE(listing.find(std::string(a.name) + std::string(12 - std::string(a.name).size(), ' ') +
+                           " "),
+              std::string::npos);
+  }
+  EXPECT_EQ(result.skipped.size(), left_out);
+  EXPECT_NE(listing.find("WHATSNEW.TXT"), std::string::npos);
+  EXPECT_EQ(tree.ReadFile("FILES/ARCHIVE/WHATSNEW.TXT").substr(0, 4), "What");
+  EXPECT_NE(SampleFileId("DOORGAME.ZIP").find("\r\n  Explore"), std::string::npos);
+  EXPECT_EQ(SampleFileId("PLAIN.ZIP"), "");
+  // The scratch directory is gone; the work directory holds no FILE_ID.DIZ.
+  EXPECT_FALSE(tree.Exists("SAMPLE.TMP"));
+  EXPECT_TRUE(fs::is_empty(root_ / "TEMP1"));
+}
+
+TEST_F(BbsTreeTest, SampleWithArchiversSearchesWithThem) {
+  MakeSampleBbs(root_, SampleOptions{"build/archivers"});
+  const ConfigRecord config = BbsTree(root_).ReadConfig();
+  EXPECT_EQ(config.SearchFileId(), 1);
+  const std::string dir = (fs::current_path() / "build/archivers").string();
+  EXPECT_EQ(config.ArjPath(), dir + "/ARJ.EXE");
+  EXPECT_EQ(config.PkunzipPath(), dir + "/PKUNZIP.EXE");
+  EXPECT_EQ(config.LhaPath(), dir + "/LHA.EXE");
+  EXPECT_THROW(MakeSampleBbs(root_, SampleOptions{"/" + std::string(250, 'a')}),
+               std::runtime_error);
 }
 
 }  // namespace

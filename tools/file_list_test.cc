@@ -80,6 +80,8 @@ TEST_F(FileListTest, ListsTheSample) {
   EXPECT_TRUE(OutHas("DATA/NEWUP.DIR, 1 file\n"));
   EXPECT_TRUE(OutHas("DATA/CDROM.DIR, 0 files\n"));
   EXPECT_TRUE(OutHas("DATA/EMPTY.DIR: does not exist yet\n"));
+  EXPECT_TRUE(OutHas("Area 5: Archives with FILE_ID.DIZ\n"));
+  EXPECT_TRUE(OutHas("DATA/ARCHIVE.DIR: does not exist yet\n"));
   // OLD.ZIP: 2500 bytes, with its extended line indented below it.
   EXPECT_TRUE(OutHas("  OLD.ZIP           2500  01/15/95      2 pts  Sam Sysop (#1)\n"
                      "      An older upload\n"
@@ -95,7 +97,7 @@ TEST_F(FileListTest, SelectsAreasByNumberOrName) {
   EXPECT_TRUE(OutHas("Area 3:"));
   EXPECT_EQ(List({"NOSUCH"}), 1);
   EXPECT_NE(err_.str().find("no area NOSUCH"), std::string::npos);
-  EXPECT_EQ(List({"5"}), 1);
+  EXPECT_EQ(List({"6"}), 1);
 }
 
 TEST_F(FileListTest, MissingOrShortSystemFiles) {

@@ -3,8 +3,22 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace mrl {
+
+struct SampleOptions {
+  // The directory of the built ARJ.EXE, PKUNZIP.EXE and LHA.EXE. When set,
+  // MORLEND.CFG searches for FILE_ID.DIZ with them (absolute paths);
+  // otherwise the search is off and no archiver path is set.
+  std::filesystem::path archivers;
+};
+
+struct SampleResult {
+  // Archive uploads left out (and not listed), each with the reason.
+  std::vector<std::string> skipped;
+};
 
 // Writes the sample into dir (created when missing), with host paths in
 // its records: DataPath and TempPath relative to dir, MsgPath and one
@@ -20,7 +34,19 @@ namespace mrl {
 //                                      name, a name without description
 //   CDROM   "^4CD-ROM ^7|15Shareware"  CD-ROM flag, empty .DIR, a listing
 //   EMPTY   "|10Empty Area"            no listing and no .DIR file
+//   ARCHIVE "|13Archives ^7with FILE_ID.DIZ"
+//                                      DOORGAME.ZIP, TOOLKIT.ARJ and
+//                                      MODPLAY.LZH with a FILE_ID.DIZ
+//                                      each (made by zip, arj and jlha, in
+//                                      a scratch directory under dir that is
+//                                      removed again), PLAIN.ZIP without
+//                                      one, and WHATSNEW.TXT, no archive
 // Users: 0 a blank template, 1 the SysOp "Sam Sysop", 2 "Ulla Uploader".
-void MakeSampleBbs(const std::filesystem::path& dir);
+// An archive whose program is missing is left out, noted in the result.
+SampleResult MakeSampleBbs(const std::filesystem::path& dir, const SampleOptions& options = {});
+
+// The FILE_ID.DIZ inside the sample's archive of that name; empty for one
+// without.
+std::string SampleFileId(const std::string& archive_name);
 
 }  // namespace mrl
