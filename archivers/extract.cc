@@ -227,17 +227,8 @@ std::string ArchiveErrorText(archive* a) {
 void EnableFormats(archive* a) {
   archive_read_support_format_zip(a);
   archive_read_support_format_lha(a);
-  // In-process decompressors only: the filters that would start outside
-  // programs (lrzip, lzop, grzip) are never run on an upload.
-  archive_read_support_filter_bzip2(a);
-  archive_read_support_filter_compress(a);
-  archive_read_support_filter_gzip(a);
-  archive_read_support_filter_lz4(a);
-  archive_read_support_filter_lzip(a);
-  archive_read_support_filter_lzma(a);
-  archive_read_support_filter_xz(a);
-  archive_read_support_filter_zstd(a);
-  archive_read_support_filter_uu(a);
+  // No outer compression filters: an upload is a ZIP or LHA archive as it
+  // stands, and every filter left out is code an upload cannot reach.
 }
 
 void ScanArchive(archive* a, Source& source, int dest_fd, std::vector<Wanted>& wanted,

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, if missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libncurses-dev libarchive-dev zip unzip arj jlha-utils tmux
+          libbenchmark-dev libncurses-dev libarchive-dev libzstd-dev libbz2-dev liblzma-dev nettle-dev zlib1g-dev zip unzip arj jlha-utils tmux
           faketime attr ncurses-term)
 missing=()
 for p in "${packages[@]}"; do
