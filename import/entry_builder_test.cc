@@ -50,14 +50,20 @@ struct Built {
   std::vector<std::string> log;
 };
 
-Built BuildOne(ImportFixture& f, const std::string& listing, size_t size, const std::string& args = "") {
+// FOO.ZIP of the given size read from the listing up to BuildEntry.
+RunContext& ReadNewEntry(ImportFixture& f, const std::string& listing, size_t size = 10) {
   f.AddUpload("FOO.ZIP", size);
   f.WriteListing(listing);
   RunContext& run = f.OpenListing();
-  run.state.UploaderArgument = args;
   EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
   SplitDescriptionInto(run.state);
   ReadContinuationLines(run);
+  return run;
+}
+
+Built BuildOne(ImportFixture& f, const std::string& listing, size_t size, const std::string& args = "") {
+  RunContext& run = ReadNewEntry(f, listing, size);
+  run.state.UploaderArgument = args;
   BuildEntry(run);
   f.state().DirFile->Close();
   f.CloseLog();
@@ -140,12 +146,7 @@ TEST(BuildEntry, UsersFileTooShortForTheFallbackFails) {
   ImportFixture f;
   f.SetUpArea({});
   f.WriteBbs({TestArea{}}, 1);
-  f.AddUpload("FOO.ZIP", 10);
-  f.WriteListing("FOO.ZIP      x\r\n");
-  RunContext& run = f.OpenListing();
-  ASSERT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
-  SplitDescriptionInto(run.state);
-  ReadContinuationLines(run);
+  RunContext& run = ReadNewEntry(f, "FOO.ZIP      x\r\n");
   try {
     BuildEntry(run);
     FAIL() << "expected a read past the end";
@@ -210,12 +211,7 @@ TEST(BuildEntry, CarriesTheBbsBytesOfTheLastRecordRead) {
 TEST(BuildEntry, FailureBeforeTheWriteLeavesNoEntry) {
   ImportFixture f;
   f.SetUpArea({});
-  f.AddUpload("FOO.ZIP", 10);
-  f.WriteListing("FOO.ZIP      d\r\n + ext\r\n");
-  RunContext& run = f.OpenListing();
-  ASSERT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
-  SplitDescriptionInto(run.state);
-  ReadContinuationLines(run);
+  RunContext& run = ReadNewEntry(f, "FOO.ZIP      d\r\n + ext\r\n");
   WriteHostFile(f.root() + "/DATA/USERS.DAT", "");  // too short: the look-up fails
   EXPECT_THROW(BuildEntry(run), RunError);
   EXPECT_EQ(f.state().DirFile->Size(), 0u);

@@ -36,6 +36,16 @@ std::vector<R> ReadRecords(const std::string& path) {
 
 }  // namespace
 
+const char kExampleListing[] =
+    "FOO.ZIP      First file\r\n"
+    "BAR.ZIP      Second file\r\n"
+    "             + more text\r\n"
+    "             + last text\r\n"
+    "OLD.ZIP      Old file\r\n"
+    "             + old more\r\n"
+    "GONE.ZIP     Gone file\r\n"
+    "             + gone more\r\n";
+
 LocalDateTime TestNow() {
   LocalDateTime now;
   now.year = 1994;

@@ -22,6 +22,10 @@
 
 namespace mrl {
 
+// FOO.ZIP, BAR.ZIP with two continuation lines, OLD.ZIP (a duplicate where
+// the area knows it) with one, GONE.ZIP (missing) with one.
+extern const char kExampleListing[];
+
 // Wednesday 15 June 1994, 09:05:03.
 LocalDateTime TestNow();
 

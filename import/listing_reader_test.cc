@@ -95,15 +95,7 @@ TEST(ReadListingEntry, ReadsTheExampleListing) {
   f.SetUpArea({"OLD     .ZIP"});
   f.AddUpload("FOO.ZIP", 10);
   f.AddUpload("BAR.ZIP", 10);
-  f.WriteListing(
-      "FOO.ZIP      First file\r\n"
-      "BAR.ZIP      Second file\r\n"
-      "             + more text\r\n"
-      "             + last text\r\n"
-      "OLD.ZIP      Old file\r\n"
-      "             + old more\r\n"
-      "GONE.ZIP     Gone file\r\n"
-      "             + gone more\r\n");
+  f.WriteListing(kExampleListing);
   RunContext& run = f.OpenListing();
   RunState& s = run.state;
 

@@ -72,15 +72,6 @@ RunOutcome RunAll(ImportFixture& f, const std::vector<std::string>& args = {}) {
   return out;
 }
 
-const std::string kExampleListing =
-    "FOO.ZIP      First file\r\n"
-    "BAR.ZIP      Second file\r\n"
-    "             + more text\r\n"
-    "             + last text\r\n"
-    "OLD.ZIP      Old file\r\n"
-    "             + old more\r\n"
-    "GONE.ZIP     Gone file\r\n"
-    "             + gone more\r\n";
 
 TEST(RunDriver, ImportsTheExampleListing) {
   ImportFixture f;

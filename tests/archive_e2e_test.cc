@@ -29,21 +29,6 @@ namespace fs = std::filesystem;
 using Members = std::vector<std::pair<std::string, std::string>>;  // stored name, bytes
 using Lines = std::array<std::string, 4>;
 
-class TempTree {
- public:
-  TempTree() {
-    char pattern[] = "/tmp/mrl-diz-XXXXXX";
-    root_ = mkdtemp(pattern);
-  }
-  ~TempTree() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  const std::string& root() const { return root_; }
-
- private:
-  std::string root_;
-};
 
 // RunProcess starts argv[0] as it stands, so a tool is named by its path.
 std::string CommandPath(const std::string& name) {
@@ -522,7 +507,7 @@ TEST_F(ArchiveImport, ArchiverThatCannotStartLeavesTheListingsDescription) {
 // --- the sample BBS ------------------------------------------------------------
 
 TEST(SampleWithArchivers, ListShowsTheFileIdDescriptions) {
-  TempTree t;
+  TempTree t("mrl-diz");
   const std::string sample = t.root() + "/sample";
   const ProcessResult made = RunProcess(
       {Program("make-sample-bbs"), sample, "--archivers", BuildDir() + "/archivers"}, t.root());

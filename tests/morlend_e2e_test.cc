@@ -17,21 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempTree {
- public:
-  TempTree() {
-    char pattern[] = "/tmp/mrl-e2e-XXXXXX";
-    root_ = mkdtemp(pattern);
-  }
-  ~TempTree() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  const std::string& root() const { return root_; }
-
- private:
-  std::string root_;
-};
 
 const std::string kTen = "|14Utilit^3ies|07!";                  // 10 visible
 const std::string kThirty = "^1ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";  // 30 visible
