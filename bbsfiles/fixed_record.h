@@ -46,7 +46,10 @@ class FixedRecord {
   }
   void SetU32(size_t offset, uint32_t value) {
     Check(offset, 4);
-    for (size_t i = 0; i < 4; ++i) data_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    data_[offset] = static_cast<uint8_t>(value);
+    data_[offset + 1] = static_cast<uint8_t>(value >> 8);
+    data_[offset + 2] = static_cast<uint8_t>(value >> 16);
+    data_[offset + 3] = static_cast<uint8_t>(value >> 24);
   }
   int32_t S32(size_t offset) const { return static_cast<int32_t>(U32(offset)); }
   void SetS32(size_t offset, int32_t value) { SetU32(offset, static_cast<uint32_t>(value)); }

@@ -34,9 +34,8 @@ std::string WithoutTrailingBlanks(std::string_view text) {
 }
 
 // A name argument must not be taken for an option.
-std::string AsNameArgument(std::string path) {
-  if (!path.empty() && path[0] == '-') path.insert(0, "./");
-  return path;
+std::string AsNameArgument(const std::string& path) {
+  return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
 class RunProgramArchiveRunner : public ArchiveRunner {
@@ -102,8 +101,8 @@ std::string BuildArchiverCommandLine(ArchiveKind kind, std::string_view download
 
 std::vector<std::string> ArchiverArguments(ArchiveKind kind, std::string archive_host_path,
                                            std::string destination_host_path) {
-  std::string archive = AsNameArgument(std::move(archive_host_path));
-  std::string destination = AsNameArgument(std::move(destination_host_path));
+  const std::string archive = AsNameArgument(archive_host_path);
+  std::string destination = AsNameArgument(destination_host_path);
   if (destination.empty() || destination.back() != '/') destination += '/';
   switch (kind) {
     case ArchiveKind::kArj:

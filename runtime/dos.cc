@@ -184,7 +184,7 @@ int Dos::Resolve(const std::string& dos_name, std::string* host_path) {
       const std::optional<DriveHere> here = CurrentDrive(fs_, drives_);
       if (here && here->letter == letter) path = here->cwd;
     }
-    if (path.empty()) path = ".";
+    if (path.empty()) path.assign(1, '.');
   } else if (rest[0] == '/') {
     path = "/";
   } else if (rest[0] == '\\') {
