@@ -246,6 +246,14 @@ TEST(RunDriver, DosDataPathThroughADriveMap) {
   ASSERT_EQ(dir.size(), 1u);
   EXPECT_EQ(dir[0].FileName(), "FOO     .ZIP");
   EXPECT_FALSE(Exists(f.root() + "/BBS/FILES/FILES.BBS"));
+
+  // Without its final backslash the data path names files that do not exist.
+  f.general.SetDataPath("C:\\BBS\\DATA");
+  WriteHostFile(f.root() + "/RENEGADE.DAT", RecordBytes(f.general));
+  EXPECT_EQ(RunMorlend(dos, f.console(), {}), 0);
+  const auto log = f.LogEventTexts();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "X|C:\\BBS\\DATASCHEME.DAT could not be found.");
 }
 
 struct StartFailure {
