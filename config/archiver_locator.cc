@@ -133,20 +133,21 @@ void ArchiverLocator::Search(const std::string& dir, const std::string& host_dir
     const SearchEntry& entry = entries[i];
     if (IsPseudoFileSystem(host_dir, entry.name)) continue;
     if (entry.name == name) {
-      std::string location = dir + entry.name;
+      // Stored like any text of its field: cut to its capacity.
+      const std::string location = (dir + entry.name).substr(0, kLocationTextCapacity);
       // The list has 64 places; later finds are dropped and the search goes
-      // on, so the scanning pane still shows the whole tree. A location too
-      // long for its field could not be stored whole, so it is dropped too.
-      if (found_count_ < kLocationCapacity && location.size() <= kLocationTextCapacity) {
+      // on, so the scanning pane still shows the whole tree.
+      if (found_count_ < kLocationCapacity) {
         locations_[found_count_] = location;
         ++found_count_;
         ShowFind(location);
       }
     }
-    // A link is never followed: it could lead back up the tree or out of it.
-    if (entry.is_directory && !entry.is_link) {
+    if (entry.is_directory && entry.name[0] != '.') {
       console_.WriteLn(Shortened(dir + entry.name));
-      Search(dir + entry.name + separator, host_prefix + entry.name, name);
+      // A link to a directory is shown like one but never entered: it could
+      // lead back up the tree or out of it.
+      if (!entry.is_link) Search(dir + entry.name + separator, host_prefix + entry.name, name);
     }
     // The first entry is always handled; from the second on a waiting key
     // ends this level and, left waiting, every level above it.

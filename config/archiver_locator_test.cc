@@ -363,11 +363,28 @@ TEST_F(LocatorTest, LinksAreNotFollowed) {
   fs::create_symlink(c / "nowhere", c / "DANGLING" / "ARJ.EXE");
   RunLocator(kArjArchiver, {kEnter});
   EXPECT_EQ(Found(), (std::vector<std::string>{"C:\\LINKED\\ARJ.EXE", "C:\\REAL\\ARJ.EXE"}));
-  // Links to directories are not entered, so not shown as entered either.
-  EXPECT_EQ(ScanLine(screens[0], 3), "C:\\DANGLING");
-  EXPECT_EQ(ScanLine(screens[0], 4), "C:\\LINKED");
-  EXPECT_EQ(ScanLine(screens[0], 5), "C:\\REAL");
-  EXPECT_EQ(ScanLine(screens[0], 6), "");
+  // Links to directories are shown as directories but never entered.
+  EXPECT_EQ(ScanLine(screens[0], 3), "C:\\ALIAS");
+  EXPECT_EQ(ScanLine(screens[0], 4), "C:\\DANGLING");
+  EXPECT_EQ(ScanLine(screens[0], 5), "C:\\LINKED");
+  EXPECT_EQ(ScanLine(screens[0], 6), "C:\\REAL");
+  EXPECT_EQ(ScanLine(screens[0], 7), "C:\\REAL\\LOOP");
+  EXPECT_EQ(ScanLine(screens[0], 8), "");
+}
+
+TEST_F(LocatorTest, ALocationTooLongForItsFieldIsStoredCut) {
+  fs::path dir = Drive('C');
+  std::string dos = "C:";
+  for (int i = 0; i < 30; ++i) {
+    const std::string part = "DIRECTORY" + std::to_string(i);
+    dir /= part;
+    dos += "\\" + part;
+  }
+  Touch(dir / "ARJ.EXE");
+  RunLocator(kArjArchiver, {kEnter});
+  const std::string full = dos + "\\ARJ.EXE";
+  ASSERT_GT(full.size(), 255u);
+  EXPECT_EQ(record.ArjPath(), full.substr(0, 255));
 }
 
 TEST_F(LocatorTest, LocatorFromTheMenuKeys) {
@@ -436,11 +453,13 @@ TEST_F(LocatorTest, WithoutDrivesTheHostRootIsSearchedInHostForm) {
   ASSERT_EQ(locator.FoundCount(), 1);
   EXPECT_EQ(locator.Locations()[0], "/usr/local/bin/ARJ.EXE");
   EXPECT_EQ(record.ArjPath(), "/usr/local/bin/ARJ.EXE");
-  const std::vector<std::string> entered = {"/home", "/usr", "/usr/local", "/usr/local/bin"};
+  // The link is shown as the directory it names, but not entered.
+  const std::vector<std::string> entered = {"/home", "/home/usr-link", "/usr", "/usr/local",
+                                            "/usr/local/bin"};
   for (size_t i = 0; i < entered.size(); ++i) {
     EXPECT_EQ(ScanLine(screens[0], static_cast<int>(i) + 3), entered[i]);
   }
-  EXPECT_EQ(ScanLine(screens[0], 7), "");
+  EXPECT_EQ(ScanLine(screens[0], 8), "");
   EXPECT_EQ(fs::current_path(), root / "home");
 }
 

@@ -152,7 +152,16 @@ KeyDecoder::Match KeyDecoder::MatchEscape(size_t* length, uint16_t* code) const 
     *code = f == 'M' ? key::kEnter : LetterKey(f);
     return Match::kFull;
   }
-  if (second != '[') return partial ? Match::kPartial : Match::kNone;
+  if (second != '[' && partial) return Match::kPartial;
+  // Alt with a letter, as terminals send it (ESC, then the letter): the
+  // BIOS gives the letter's scan code and no character, which no menu key
+  // takes for the letter itself.
+  if (((second | 0x20) >= 'a' && (second | 0x20) <= 'z')) {
+    *length = 2;
+    *code = Code(PrintableScan(second), 0);
+    return Match::kFull;
+  }
+  if (second != '[') return Match::kNone;
   // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
   if (buf.size() >= 3 && buf[2] == '[') {
     if (buf.size() < 4) return Match::kPartial;

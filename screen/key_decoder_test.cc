@@ -61,6 +61,9 @@ TEST(KeyDecoder, ByteStringsGiveBiosCodes) {
       {"\x1b[3;2~", {0x5300}},
       {"ab\x1b[Ac", {0x1E61, 0x3062, 0x4800, 0x2E63}},
       {"\x1b\x1b[B", {0x011B, 0x5000}},
+      {"\x1bq", {0x1000}},  // Alt-Q: the scan code alone
+      {"\x1b" "A", {0x1E00}},
+      {"\x1b" "1", {0x011B, 0x0231}},  // no Alt form: Esc, then the digit
       {"\xc3\xa9", {0x0082}},     // UTF-8 e acute is 82h of the code page
       {"\xe2\x96\x91", {0x00B0}},  // the light shade block
   };
