@@ -30,6 +30,27 @@ int WriteTemporary(FileSystem& fs, const std::string& temp, std::span<const uint
   return result;
 }
 
+// Rewrites an existing file where it stands: the old way, for a directory
+// that takes no new entry while the file itself may be written.
+int RewriteInPlace(FileSystem& fs, const std::string& host, std::span<const uint8_t> bytes) {
+  std::unique_ptr<HostFile> file;
+  if (const int err = fs.Open(host, OpenMode::kReadWrite, &file); err != 0) {
+    return DosErrorFromErrno(err);
+  }
+  int result = 0;
+  size_t put = 0;
+  if (const int err = file->Write(bytes.data(), bytes.size(), &put); err != 0) {
+    result = DosErrorFromErrno(err);
+  } else if (put != bytes.size()) {
+    result = dos::kDiskWriteIncomplete;
+  } else if (const int cut = file->Truncate(); cut != 0) {
+    result = DosErrorFromErrno(cut);
+  }
+  const int close_err = file->Close();
+  if (result == 0 && close_err != 0) result = DosErrorFromErrno(close_err);
+  return result;
+}
+
 }  // namespace
 
 int TryReplaceFile(Dos& dos, const std::string& dos_name, std::span<const uint8_t> bytes) {
@@ -47,7 +68,10 @@ int TryReplaceFile(Dos& dos, const std::string& dos_name, std::span<const uint8_
   // The rename needs a new entry in the directory, as a create would.
   const FileStatus parent = fs.Stat(HostParent(host));
   if (!parent.exists || !parent.is_directory) return dos::kPathNotFound;
-  if (parent.read_only) return dos::kAccessDenied;
+  if (parent.read_only) {
+    // No file can be made beside it; a writable file is still rewritten.
+    return status.exists ? RewriteInPlace(fs, host, bytes) : dos::kAccessDenied;
+  }
 
   std::string temp = host + ".$$$";
   for (int n = 1; fs.Stat(temp).exists; ++n) {

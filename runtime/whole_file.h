@@ -1,7 +1,8 @@
 // A file rewritten whole (MORLEND.CFG): written beside the old copy and
 // renamed into place, so a failure leaves the old file intact. A file that
-// exists read-only, or a directory that cannot take a new entry, fails
-// with 5 as the plain rewrite would.
+// exists read-only fails with 5 as the plain rewrite would. In a directory
+// that takes no new entry, a writable file is rewritten where it stands
+// (as the plain rewrite would); a missing one fails with 5.
 #pragma once
 
 #include <cstdint>

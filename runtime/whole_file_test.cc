@@ -77,7 +77,7 @@ TEST_F(ReplaceFileTest, FailureKeepsOldFileAndRemovesTemporary) {
   }
 }
 
-TEST_F(ReplaceFileTest, ReadOnlyFileOrDirectoryGives5Untouched) {
+TEST_F(ReplaceFileTest, ReadOnlyFileOrNewFileInReadOnlyDirectoryGives5Untouched) {
   dir_.WriteFile("RO.CFG", old_);
   dir_.Chmod("RO.CFG", 0444);
   EXPECT_EQ(TryReplaceFile(dos_, dir_.Join("RO.CFG"), Bytes(new_)), 5);
@@ -86,9 +86,7 @@ TEST_F(ReplaceFileTest, ReadOnlyFileOrDirectoryGives5Untouched) {
   dir_.MakeDir("Locked");
   dir_.WriteFile("Locked/CFG.CFG", old_);
   dir_.Chmod("Locked", 0555);
-  EXPECT_EQ(TryReplaceFile(dos_, dir_.Join("Locked/CFG.CFG"), Bytes(new_)), 5);
   EXPECT_EQ(TryReplaceFile(dos_, dir_.Join("Locked/NEW.CFG"), Bytes(new_)), 5);
-  EXPECT_EQ(dir_.ReadFile("Locked/CFG.CFG"), old_);
   EXPECT_FALSE(dir_.Exists("Locked/NEW.CFG"));
 
   const uint32_t line = SourceLocation::current().line() + 2;
@@ -99,6 +97,18 @@ TEST_F(ReplaceFileTest, ReadOnlyFileOrDirectoryGives5Untouched) {
     EXPECT_EQ(error.code(), 5);
     EXPECT_EQ(error.where().second, line);
   }
+}
+
+// A main directory that takes no new entry still gets its configuration
+// rewritten, where it stands, when the file itself may be written.
+TEST_F(ReplaceFileTest, WritableFileInReadOnlyDirectoryIsRewrittenInPlace) {
+  dir_.MakeDir("Locked");
+  dir_.WriteFile("Locked/CFG.CFG", new_ + " and more");
+  dir_.Chmod("Locked", 0555);
+  EXPECT_EQ(TryReplaceFile(dos_, dir_.Join("Locked/CFG.CFG"), Bytes(old_)), 0);
+  EXPECT_EQ(dir_.ReadFile("Locked/CFG.CFG"), old_);
+  dir_.Chmod("Locked", 0755);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"Locked"});
 }
 
 }  // namespace
