@@ -132,6 +132,28 @@ TEST_P(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
       << again.output;
 }
 
+// The whole run takes its date from the local clock through the C library,
+// so faketime can fix it.
+TEST(MorlendClock, FakedDateReachesRecordsAndLog) {
+  if (!HaveCommand("faketime")) GTEST_SKIP() << "faketime missing";
+  TempTree t;
+  BbsTree bbs(t.root());
+  MakeTree(bbs);
+  // faketime preloads its library; a sanitizer build must let it go first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options =
+      std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+  ProcessResult r = RunProcess(
+      {"/usr/bin/env", asan_options, "faketime", "1994-06-15 09:05:03", Program("morlend")}, t.root());
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto entries = bbs.ReadDir("TEN");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].DateText(), "06/15/94");
+  EXPECT_EQ(entries[0].DayNumber(), 3452);
+  const std::string log = bbs.ReadFile("MORLEND.LOG");
+  EXPECT_EQ(log.rfind("\r\n----------  Wed  Jun 15 1994\r\n+ 09:05:0", 0), 0u) << log;
+}
+
 TEST(SampleBbs, MakesImportsAndLists) {
   TempTree t;
   const std::string sample = t.root() + "/sample";
