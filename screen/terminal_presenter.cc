@@ -60,7 +60,7 @@ void TerminalPresenter::Flush(const Console& console) { Draw(console); }
 void TerminalPresenter::Finish(const Console& console) {
   Draw(console);
   std::string out = info_.Get("sgr0");
-  int row = std::clamp(console.CursorRow(), 1, options_.rows);
+  int row = std::clamp(console.CursorRow() - (kScreenRows - options_.rows), 1, options_.rows);
   out += info_.Format("cup", row - 1, 0);
   if (console.CursorColumn() > 1) out += "\r\n";
   out += info_.Get("cnorm");
@@ -114,8 +114,12 @@ void TerminalPresenter::Draw(const Console& console) {
     return !shown_valid_ || !(shown_[index(x, y)] == cells[index(x, y)]);
   };
 
+  // A terminal shorter than the screen shows its lower rows, where the
+  // newest lines of a scrolling window are.
+  const int offset = kScreenRows - options_.rows;
   if (dirty_ || !shown_valid_) {
-    for (int y = 1; y <= options_.rows; ++y) {
+    for (int ty = 1; ty <= options_.rows; ++ty) {
+      const int y = ty + offset;
       int x = 1;
       while (x <= options_.columns) {
         if (!differs(x, y)) {
@@ -127,7 +131,7 @@ void TerminalPresenter::Draw(const Console& console) {
         for (int probe = x + 1; probe <= options_.columns && probe - end <= kMaxGap; ++probe) {
           if (differs(probe, y)) end = probe;
         }
-        AppendMove(out, x, y);
+        AppendMove(out, x, ty);
         for (int cx = x; cx <= end; ++cx) {
           const Cell& cell = cells[index(cx, y)];
           if (cell.attr != shown_attr_) {
@@ -156,7 +160,7 @@ void TerminalPresenter::Draw(const Console& console) {
     shown_cursor_visible_ = visible;
   }
   AppendMove(out, std::clamp(console.CursorColumn(), 1, options_.columns),
-             std::clamp(console.CursorRow(), 1, options_.rows));
+             std::clamp(console.CursorRow() - offset, 1, options_.rows));
 
   if (!out.empty()) sink_->Write(out);
   last_draw_ = Now();

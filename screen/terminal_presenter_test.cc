@@ -12,11 +12,12 @@ namespace {
 
 class TerminalPresenterTest : public testing::Test {
  protected:
-  void Attach(const char* term) {
+  void Attach(const char* term, int rows = kScreenRows) {
     auto info = Terminfo::Load(term);
     ASSERT_TRUE(info.has_value()) << term;
     info_ = *info;
     TerminalPresenter::Options options;
+    options.rows = rows;
     options.now_ms = [this] { return now_; };
     console_.SetPresenter(
         std::make_unique<TerminalPresenter>(std::make_unique<StringSink>(&out_), *info, options));
@@ -53,6 +54,23 @@ TEST_F(TerminalPresenterTest, ClearsOnceDrawsEverythingThenOnlyDifferences) {
   EXPECT_TRUE(Contains(change, info_.Format("cup", 4, 9) + "Hi")) << change;
   EXPECT_LT(change.size(), 30u);
   EXPECT_FALSE(Contains(change, info_.Get("clear")));
+}
+
+// On an 80 x 24 terminal the bottom row, where a scrolling window writes,
+// stays in sight; the top row is the one given up.
+TEST_F(TerminalPresenterTest, AShorterTerminalShowsTheLowerRows) {
+  Attach("xterm", 24);
+  Take();
+  console_.GotoXY(1, 25);
+  console_.Write("bottom");
+  console_.GotoXY(1, 1);
+  console_.Write("top");
+  console_.GotoXY(1, 25);
+  console_.Flush();
+  const std::string drawn = Take();
+  EXPECT_TRUE(Contains(drawn, info_.Format("cup", 23, 0) + "bottom")) << drawn;
+  EXPECT_FALSE(Contains(drawn, "top"));
+  EXPECT_TRUE(drawn.ends_with(info_.Format("cup", 23, 0))) << drawn;
 }
 
 TEST_F(TerminalPresenterTest, DrawsAtABoundedRateButAlwaysAtFlush) {
