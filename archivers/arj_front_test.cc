@@ -8,26 +8,26 @@
 #include <sstream>
 
 #include "archivers/test_support.h"
+#include "runtime/test_support.h"
 
 namespace mrl {
 namespace {
 
-using testing::TempDir;
 
 TEST(PrepareArjDestinationTest, CreatesTheDestinationOfAnExtraction) {
   TempDir root;
   std::ostringstream err;
-  PrepareArjDestination({"e", "-y", root / "X.ARJ", root / "work", "FILE_ID.DIZ", ">", "nul"}, err);
+  PrepareArjDestination({"e", "-y", root.Join("X.ARJ"), root.Join("work"), "FILE_ID.DIZ", ">", "nul"}, err);
   struct stat st;
-  EXPECT_EQ(stat((root / "work").c_str(), &st), 0);
+  EXPECT_EQ(stat((root.Join("work")).c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_TRUE(err.str().empty());
 
   // A listing names no destination; nothing is made.
-  PrepareArjDestination({"l", root / "X.ARJ", root / "list/"}, err);
-  EXPECT_NE(stat((root / "list").c_str(), &st), 0);
+  PrepareArjDestination({"l", root.Join("X.ARJ"), root.Join("list/")}, err);
+  EXPECT_NE(stat((root.Join("list")).c_str(), &st), 0);
 
-  PrepareArjDestination({"e", root / "X.ARJ", root / "no/such/", "FILE_ID.DIZ"}, err);
+  PrepareArjDestination({"e", root.Join("X.ARJ"), root.Join("no/such/"), "FILE_ID.DIZ"}, err);
   EXPECT_NE(err.str().find("cannot create"), std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "archivers/test_support.h"
+#include "runtime/test_support.h"
 #include "archivers/test_zip_writer.h"
 
 namespace mrl {
@@ -18,7 +19,6 @@ using testing::HaveCommand;
 using testing::MakeZip;
 using testing::ReadFile;
 using testing::RunProcess;
-using testing::TempDir;
 using testing::TreeOf;
 using testing::WriteFile;
 using testing::ZipMember;
@@ -43,12 +43,12 @@ std::string RandomBytes(size_t n, unsigned seed) {
 class ExtractTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mkdir((root_ / "in").c_str(), 0755);
+    mkdir((root_.Join("in")).c_str(), 0755);
     WriteFile(outside_, "outside\n");
   }
 
   std::string Archive(const std::string& name, const std::string& bytes) {
-    const std::string path = root_ / ("in/" + name);
+    const std::string path = root_.Join("in/" + name);
     WriteFile(path, bytes);
     return path;
   }
@@ -77,15 +77,15 @@ class ExtractTest : public ::testing::Test {
   std::vector<std::string> DestEntries() { return TreeOf(dest_); }
 
   TempDir root_;
-  const std::string dest_ = root_ / "work";
-  const std::string outside_ = root_ / "outside.txt";
+  const std::string dest_ = root_.Join("work");
+  const std::string outside_ = root_.Join("outside.txt");
 };
 
 // --- archives made by the real tools ---------------------------------------
 
 TEST_F(ExtractTest, ZipMadeByZip) {
   if (!HaveCommand("zip")) GTEST_SKIP() << "zip is not installed";
-  const std::string src = root_ / "in";
+  const std::string src = root_.Join("in");
   WriteFile(src + "/FILE_ID.DIZ", kDiz);
   WriteFile(src + "/README.TXT", "read me\n");
   ASSERT_EQ(RunProcess({"zip", "-q", "X.ZIP", "FILE_ID.DIZ", "README.TXT"}, src).status, 0);
@@ -100,7 +100,7 @@ TEST_F(ExtractTest, ZipMadeByZip) {
 
 TEST_F(ExtractTest, LhaMadeByJlhaAtEveryHeaderLevel) {
   if (!HaveCommand("jlha")) GTEST_SKIP() << "jlha is not installed";
-  const std::string src = root_ / "in";
+  const std::string src = root_.Join("in");
   mkdir((src + "/DOOR").c_str(), 0755);
   WriteFile(src + "/DOOR/file_id.diz", kDiz);
   // Large enough to be compressed (-lh5-), not merely stored.
@@ -120,7 +120,7 @@ TEST_F(ExtractTest, LhaMadeByJlhaAtEveryHeaderLevel) {
 
 TEST_F(ExtractTest, SymlinkMemberMadeByZipIsSkipped) {
   if (!HaveCommand("zip")) GTEST_SKIP() << "zip is not installed";
-  const std::string src = root_ / "in";
+  const std::string src = root_.Join("in");
   ASSERT_EQ(symlink(outside_.c_str(), (src + "/FILE_ID.DIZ").c_str()), 0);
   ASSERT_EQ(RunProcess({"zip", "-q", "-y", "X.ZIP", "FILE_ID.DIZ"}, src).status, 0);
 
@@ -133,7 +133,7 @@ TEST_F(ExtractTest, SymlinkMemberMadeByZipIsSkipped) {
 
 TEST_F(ExtractTest, EncryptedMemberIsNotWritten) {
   if (!HaveCommand("zip")) GTEST_SKIP() << "zip is not installed";
-  const std::string src = root_ / "in";
+  const std::string src = root_.Join("in");
   WriteFile(src + "/FILE_ID.DIZ", kDiz);
   ASSERT_EQ(RunProcess({"zip", "-q", "-P", "secret", "X.ZIP", "FILE_ID.DIZ"}, src).status, 0);
 
@@ -144,7 +144,7 @@ TEST_F(ExtractTest, EncryptedMemberIsNotWritten) {
 
 TEST_F(ExtractTest, TruncatedZipKeepsWhatWasReadableAndFails) {
   if (!HaveCommand("zip")) GTEST_SKIP() << "zip is not installed";
-  const std::string src = root_ / "in";
+  const std::string src = root_.Join("in");
   WriteFile(src + "/FILE_ID.DIZ", kDiz);
   WriteFile(src + "/DATA.BIN", RandomBytes(300000, 2));
   ASSERT_EQ(RunProcess({"zip", "-q", "X.ZIP", "FILE_ID.DIZ", "DATA.BIN"}, src).status, 0);
@@ -230,13 +230,13 @@ TEST_F(ExtractTest, MissingDestIsCreatedOneLevel) {
             ExtractStatus::kExtracted);
   EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), kDiz);
 
-  const ExtractResult deep = ExtractMembers(archive, root_ / "no/such/", {"FILE_ID.DIZ"}, {});
+  const ExtractResult deep = ExtractMembers(archive, root_.Join("no/such/"), {"FILE_ID.DIZ"}, {});
   EXPECT_EQ(deep.Status(), ExtractStatus::kFailed);
-  EXPECT_FALSE(ReadFile(root_ / "no/such/FILE_ID.DIZ"));
+  EXPECT_FALSE(ReadFile(root_.Join("no/such/FILE_ID.DIZ")));
 }
 
 TEST_F(ExtractTest, DestThatIsALinkIsNotFollowed) {
-  const std::string elsewhere = root_ / "elsewhere";
+  const std::string elsewhere = root_.Join("elsewhere");
   mkdir(elsewhere.c_str(), 0755);
   ASSERT_EQ(symlink(elsewhere.c_str(), dest_.c_str()), 0);
   const std::string archive = Archive("X.ZIP", MakeZip({{"FILE_ID.DIZ", kDiz}}));
@@ -247,11 +247,11 @@ TEST_F(ExtractTest, DestThatIsALinkIsNotFollowed) {
 }
 
 TEST_F(ExtractTest, NoDestIsMadeForAnArchiveThatCannotBeOpened) {
-  mkdir((root_ / "in/DIR.ZIP").c_str(), 0755);
-  ASSERT_EQ(mkfifo((root_ / "in/FIFO.ZIP").c_str(), 0644), 0);
+  mkdir((root_.Join("in/DIR.ZIP")).c_str(), 0755);
+  ASSERT_EQ(mkfifo((root_.Join("in/FIFO.ZIP")).c_str(), 0644), 0);
   for (const std::string name : {"MISSING.ZIP", "DIR.ZIP", "FIFO.ZIP"}) {
     SCOPED_TRACE(name);
-    const ExtractResult result = Extract(root_ / ("in/" + name));
+    const ExtractResult result = Extract(root_.Join("in/" + name));
     EXPECT_EQ(result.Status(), ExtractStatus::kFailed);
     EXPECT_FALSE(result.messages.empty());
     EXPECT_FALSE(ReadFile(dest_));
@@ -261,7 +261,7 @@ TEST_F(ExtractTest, NoDestIsMadeForAnArchiveThatCannotBeOpened) {
 // --- hostile members -------------------------------------------------------
 
 TEST_F(ExtractTest, MemberPathsNeverLeaveDest) {
-  const std::string absolute = root_ / "FILE_ID.DIZ";
+  const std::string absolute = root_.Join("FILE_ID.DIZ");
   const std::string stored_names[] = {
       "../FILE_ID.DIZ",
       "../../FILE_ID.DIZ",
@@ -314,7 +314,7 @@ TEST_F(ExtractTest, NothingIsWrittenThroughWhatStandsAtTheOutputName) {
     std::function<void()> place;
   } cases[] = {
       {"link to a file outside", [&] { symlink(outside_.c_str(), output.c_str()); }},
-      {"dangling link", [&] { symlink((root_ / "created.txt").c_str(), output.c_str()); }},
+      {"dangling link", [&] { symlink((root_.Join("created.txt")).c_str(), output.c_str()); }},
       {"hard link to a file outside", [&] { link(outside_.c_str(), output.c_str()); }},
       {"fifo", [&] { mkfifo(output.c_str(), 0644); }},
       {"directory", [&] { mkdir(output.c_str(), 0755); }},

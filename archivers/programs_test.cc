@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "archivers/test_support.h"
+#include "runtime/test_support.h"
 #include "archivers/test_zip_writer.h"
 
 namespace mrl {
@@ -14,7 +15,6 @@ using testing::HaveCommand;
 using testing::MakeZip;
 using testing::ReadFile;
 using testing::RunProcess;
-using testing::TempDir;
 using testing::TreeOf;
 using testing::WriteFile;
 
@@ -39,8 +39,8 @@ class ProgramsTest : public ::testing::Test {
   void SetUp() override { mkdir(files_.c_str(), 0755); }
 
   TempDir root_;
-  const std::string files_ = root_ / "FILES";
-  const std::string work_ = root_ / "TEMP1";
+  const std::string files_ = root_.Join("FILES");
+  const std::string work_ = root_.Join("TEMP1");
 };
 
 TEST_F(ProgramsTest, PkunzipWithTheLineMorlendPasses) {
@@ -79,7 +79,7 @@ TEST_F(ProgramsTest, ArjWithTheLineMorlendPasses) {
                                 root_.path());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(ReadFile(work_ + "/FILE_ID.DIZ"), kDiz);
-    EXPECT_FALSE(ReadFile(root_ / "FILE_ID.DIZ"));
+    EXPECT_FALSE(ReadFile(root_.Join("FILE_ID.DIZ")));
   }
 }
 

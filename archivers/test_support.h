@@ -1,4 +1,5 @@
-// Helpers for the archiver tests: temporary trees, files, processes.
+// Helpers for the archiver tests: files, trees, processes (temporary
+// directories come from runtime/test_support.h).
 #pragma once
 
 #include <optional>
@@ -6,20 +7,6 @@
 #include <vector>
 
 namespace mrl::testing {
-
-// A fresh directory removed with its contents (links are not followed).
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::optional<std::string> ReadFile(const std::string& path);  // nothing for a missing file

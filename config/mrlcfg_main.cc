@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/config_menu.h"
 #include "runtime/clock.h"
@@ -13,6 +13,7 @@
 #include "runtime/dos.h"
 #include "runtime/exit_chain.h"
 #include "runtime/file_system.h"
+#include "runtime/host_options.h"
 #include "screen/console.h"
 #include "screen/host_console.h"
 
@@ -38,32 +39,27 @@ void PrintUsage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  mrl::DriveMap drives;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") {
-      PrintUsage(stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("%s\n", mrl::kConfigTitle);
-      return 0;
-    }
-    std::string mapping;
-    if (arg == "--drive" && i + 1 < argc) {
-      mapping = argv[++i];
-    } else if (arg.rfind("--drive=", 0) == 0) {
-      mapping = arg.substr(std::strlen("--drive="));
-    } else {
-      std::fprintf(stderr, "mrlcfg: unknown argument '%s'\n", arg.c_str());
-      PrintUsage(stderr);
-      return kUsageError;
-    }
-    if (!drives.MapOption(mapping)) {
-      std::fprintf(stderr, "mrlcfg: --drive wants L=DIR, not '%s'\n", mapping.c_str());
-      return kUsageError;
-    }
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  mrl::HostOptions options;
+  std::string error;
+  if (!mrl::TakeHostOptions(arguments, &options, &error)) {
+    std::fprintf(stderr, "mrlcfg: %s\n", error.c_str());
+    return kUsageError;
   }
+  if (options.help) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s\n", mrl::kConfigTitle);
+    return 0;
+  }
+  if (!arguments.empty()) {
+    std::fprintf(stderr, "mrlcfg: unknown argument '%s'\n", arguments[0].c_str());
+    PrintUsage(stderr);
+    return kUsageError;
+  }
+  const mrl::DriveMap& drives = options.drives;
 
   // A full-screen editor: it needs keys from a terminal and, on a
   // terminal, room for its screen.

@@ -25,6 +25,7 @@
 #include "runtime/dos.h"
 #include "runtime/exit_chain.h"
 #include "runtime/file_system.h"
+#include "runtime/test_support.h"
 #include "screen/console.h"
 
 namespace mrl::testing {
@@ -60,29 +61,13 @@ inline void Touch(const fs::path& path) { WriteBytes(path, {'M', 'Z'}); }
 // write bits given back first so read-only fixtures go too.
 class ScratchDirectory {
  public:
-  ScratchDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "mrlcfg-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = fs::canonical(pattern);
-    old_cwd_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    fs::current_path(old_cwd_, ignored);
-    for (auto it = fs::recursive_directory_iterator(path_, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-      if (!it->is_symlink(ignored)) {
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-      }
-    }
-    fs::remove_all(path_, ignored);
-  }
+  ScratchDirectory() : path_(dir_.path()) { fs::current_path(path_); }
   const fs::path& path() const { return path_; }
 
  private:
+  TempDir dir_;
+  CurrentDirectoryGuard cwd_;
   fs::path path_;
-  fs::path old_cwd_;
 };
 
 inline const Cell& CellOf(const ScreenCells& cells, int column, int row) {

@@ -1,5 +1,6 @@
 #include "import/archive_step.h"
 
+#include "import/listing_reader.h"
 #include "runner/program_runner.h"
 #include "runtime/file_system.h"
 #include "runtime/text_file.h"
@@ -25,12 +26,6 @@ ArchiverCommand CommandOf(ArchiveKind kind) {
       break;
   }
   return {"", ""};
-}
-
-std::string WithoutTrailingBlanks(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return std::string(text.substr(0, end));
 }
 
 // A name argument must not be taken for an option.
@@ -150,7 +145,7 @@ void RunArchiveDescriptionStep(Dos& dos, Console& console, ArchiveRunner& runner
   if (input.config.SearchFileId() == 0) return;
 
   // On disk the name goes without the blanks of its column.
-  const std::string upload = input.download_path + WithoutTrailingBlanks(input.name_field);
+  const std::string upload = input.download_path + FileNameOnDisk(input.name_field);
   std::string probe;
   {
     TextReader reader(dos, upload);

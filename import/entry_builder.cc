@@ -89,10 +89,12 @@ int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source) {
   RunState& s = run.state;
   int32_t n = 1;
   RecordFile extended(run.dos, s.General.DataPath() + "EXTENDED.DAT", ExtendedRecord::kSize);
-  for (int i = 0; i < 4; ++i) s.Extended.SetExtLine(i + 1, s.ExtLine[static_cast<size_t>(i)]);
-  if (extended.TryOpen() != 0) {
+  auto put_lines = [&s] {
+    for (size_t i = 0; i < s.ExtLine.size(); ++i) s.Extended.SetExtLine(static_cast<int>(i) + 1, s.ExtLine[i]);
+  };
+  put_lines();
+  if (extended.OpenOrCreate()) {
     // A new EXTENDED.DAT starts with a copy in record 0, which nothing points to.
-    extended.Create();
     WriteRecord(extended, s.Extended);
   } else {
     // Record numbers past 16 bits are kept whole in the 32-bit pointer.
@@ -100,10 +102,8 @@ int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source) {
     extended.Seek(static_cast<uint32_t>(n));
   }
   if (source == ExtendedSource::kArchive) {
-    for (int i = 0; i < 4; ++i) {
-      StripFormFeeds(s.ExtLine[static_cast<size_t>(i)]);
-      s.Extended.SetExtLine(i + 1, s.ExtLine[static_cast<size_t>(i)]);
-    }
+    for (std::string& line : s.ExtLine) StripFormFeeds(line);
+    put_lines();
   }
   WriteRecord(extended, s.Extended);
   extended.Close();
@@ -114,7 +114,6 @@ void BuildEntry(RunContext& run) {
   RunState& s = run.state;
   Console& con = run.console;
   s.DizFound = false;
-  s.DizNotFound = false;
   if (run.archive_step) run.archive_step(run);
 
   int32_t n = -1;

@@ -9,20 +9,10 @@
 #include <stdexcept>
 
 #include "bbsfiles/record_io.h"
+#include "tools/bbs_tree.h"
 
 namespace mrl {
 namespace {
-
-std::string MakeTempDir() {
-  char pattern[] = "/tmp/mrl-import-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-std::string Cwd() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? buf : "/";
-}
 
 template <class R>
 std::vector<R> ReadRecords(const std::string& path) {
@@ -65,11 +55,7 @@ std::string ReadHostFile(const std::string& path) {
   return out.str();
 }
 
-void WriteHostFile(const std::string& path, const std::string& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+void WriteHostFile(const std::string& path, const std::string& bytes) { WriteFileBytes(path, bytes); }
 
 std::vector<FileEntryRecord> ReadDirRecords(const std::string& path) {
   return ReadRecords<FileEntryRecord>(path);
@@ -80,8 +66,7 @@ std::vector<ExtendedRecord> ReadExtendedRecords(const std::string& path) {
 }
 
 ImportFixture::ImportFixture()
-    : root_(MakeTempDir()),
-      old_cwd_(Cwd()),
+    : root_(dir_.path()),
       clock_(TestNow()),
       dos_(std::make_unique<Dos>(RealFileSystem(), clock_)),
       log_(std::make_unique<RunLog>(*dos_, clock_)),
@@ -97,19 +82,9 @@ ImportFixture::ImportFixture()
   std::filesystem::create_directories(root_ + "/MSGS");
 }
 
-ImportFixture::~ImportFixture() {
-  if (chdir(old_cwd_.c_str()) != 0) {
-    // Nothing sensible to do in a destructor.
-  }
-  std::error_code ec;
-  std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  for (auto& p : std::filesystem::recursive_directory_iterator(root_, ec)) {
-    std::filesystem::permissions(p.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-  }
-  std::filesystem::remove_all(root_, ec);
-}
+// The guard gives back the current directory, then the scratch directory
+// goes with everything in it.
+ImportFixture::~ImportFixture() = default;
 
 void ImportFixture::WriteBbs(const std::vector<TestArea>& areas, int users) {
   WriteHostFile(root_ + "/RENEGADE.DAT", RecordBytes(general));
@@ -155,7 +130,7 @@ void ImportFixture::SetUpArea(const std::vector<std::string>& known, const TestA
   state_.Area.SetDownloadPath(a.download);
   state_.Area.SetAreaFlags(a.flags);
   state_.DirFile = std::make_unique<RecordFile>(*dos_, "DATA\\" + a.file_name + ".DIR", FileEntryRecord::kSize);
-  if (state_.DirFile->TryOpen() != 0) state_.DirFile->Create();
+  state_.DirFile->OpenOrCreate();
   state_.KnownNames.assign(2000, std::string(12, ' '));
   state_.KnownCount = 0;
   while (!state_.DirFile->Eof()) {

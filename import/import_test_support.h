@@ -18,6 +18,7 @@
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
+#include "runtime/test_support.h"
 #include "screen/console.h"
 
 namespace mrl {
@@ -29,6 +30,7 @@ extern const char kExampleListing[];
 // Wednesday 15 June 1994, 09:05:03.
 LocalDateTime TestNow();
 
+// A missing file reads as empty.
 std::string ReadHostFile(const std::string& path);
 void WriteHostFile(const std::string& path, const std::string& bytes);
 std::vector<FileEntryRecord> ReadDirRecords(const std::string& path);
@@ -82,8 +84,9 @@ class ImportFixture {
   std::string Row(int row) const;
 
  private:
+  TempDir dir_;
+  CurrentDirectoryGuard cwd_;
   std::string root_;
-  std::string old_cwd_;
   FixedClock clock_;
   std::unique_ptr<Dos> dos_;
   Console console_;

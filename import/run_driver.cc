@@ -101,12 +101,11 @@ void RunDriver::ProcessArea() {
   s.KnownNames.assign(kKnownNamesSlots, std::string(12, ' '));
 
   ReadRecord(*s.FileBases, s.Area);
-  s.AreaRead = true;
 
   const std::string data_path = s.General.DataPath();
   s.DirFile = std::make_unique<RecordFile>(dos, data_path + s.Area.AreaFileName() + ".DIR",
                                            FileEntryRecord::kSize);
-  if (s.DirFile->TryOpen() != 0) s.DirFile->Create();
+  s.DirFile->OpenOrCreate();
 
   con.ClearToEndOfLine();
   con.TextColor(color::kCyan);

@@ -34,7 +34,6 @@ struct RunState {
   GeneralRecord General;
   SchemeRecord Scheme;
   FileAreaRecord Area;          // the last one read; empty before the first
-  bool AreaRead = false;
 
   // Receives every .DIR record read and is then filled in for each new
   // entry, so bytes nobody sets carry over as the BBS expects.
@@ -62,7 +61,8 @@ struct RunState {
   std::string Description;
   std::array<std::string, 4> ExtLine;
   bool ExtendedMark = false;
-  bool DizNotFound = false;  // set by the archive step when it searched in vain
+  // The archive step read a FILE_ID.DIZ (a search that found none leaves
+  // the listing's description and this clear).
   bool DizFound = false;
 
   // Files open across calls.

@@ -61,10 +61,10 @@ void SendSysOpNotice(RunContext& run) {
   RunState& s = run.state;
   const std::string msg_path = s.General.MsgPath();
   RecordFile header_file(run.dos, msg_path + "EMAIL.HDR", MailHeaderRecord::kSize);
-  if (header_file.TryOpen() != 0) header_file.Create();
+  header_file.OpenOrCreate();
   header_file.Seek(header_file.Size());
   RecordFile text_file(run.dos, msg_path + "EMAIL.DAT", 1);
-  if (text_file.TryOpen() != 0) text_file.Create();
+  text_file.OpenOrCreate();
   const uint32_t text_size = text_file.Size();
   text_file.Seek(text_size);
 

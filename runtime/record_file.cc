@@ -44,6 +44,12 @@ int RecordFile::TryCreate() { return OpenIn(OpenMode::kCreate); }
 
 void RecordFile::Create(SourceLocation where) { RaiseIf(TryCreate(), where); }
 
+bool RecordFile::OpenOrCreate(SourceLocation where) {
+  if (TryOpen() == 0) return false;
+  Create(where);
+  return true;
+}
+
 int RecordFile::TryClose() {
   CheckBreak();
   if (!file_) return dos::kFileNotOpen;

@@ -30,6 +30,10 @@ class RecordFile {
   // Created empty, or an existing one truncated (5 when read-only).
   int TryCreate();
   void Create(SourceLocation where = SourceLocation::current());
+  // The open that falls back to creating a missing file (.DIR, EXTENDED.DAT,
+  // the mail files): true when the file was created. One that exists but
+  // cannot be opened (read-only) fails as its create would.
+  bool OpenOrCreate(SourceLocation where = SourceLocation::current());
   int TryClose();
   void Close(SourceLocation where = SourceLocation::current());
 

@@ -11,6 +11,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/file_system.h"
+#include "runtime/test_support.h"
 
 namespace mrl {
 namespace {
@@ -132,9 +133,8 @@ TEST(ColorCodes, WithoutCodesKeepsTheVisiblePositions) {
 }
 
 TEST(ColorCodes, WriteWithoutCodesWritesTheLog) {
-  char dir_template[] = "/tmp/mrl-screen-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  const std::string dir = dir_template;
+  const TempDir scratch;
+  const std::string dir = scratch.path();
   FixedClock clock({});
   Dos dos(RealFileSystem(), clock);
   {
@@ -146,8 +146,6 @@ TEST(ColorCodes, WriteWithoutCodesWritesTheLog) {
   std::ifstream in(dir + "/MORLEND.LOG", std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "New uploads");
-  std::remove((dir + "/MORLEND.LOG").c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(WriteCentered, StartsAtTheCentreColumn) {
@@ -244,20 +242,12 @@ TEST(Frames, DoubleFrameOnBlackUsesGreys) {
 
 class FileExistsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char dir_template[] = "/tmp/mrl-screen-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
-  }
-  void TearDown() override {
-    std::string command = "chmod -R u+w '" + dir_ + "' && rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
   void MakeFile(const std::string& name, mode_t mode) {
     std::ofstream(dir_ + "/" + name) << "x";
     chmod((dir_ + "/" + name).c_str(), mode);
   }
-  std::string dir_;
+  const TempDir scratch_;
+  const std::string dir_ = scratch_.path();
   FixedClock clock_{{}};
   Dos dos_{RealFileSystem(), clock_};
 };

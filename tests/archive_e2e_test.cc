@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/test_support.h"
 #include "tests/process_util.h"
 #include "tools/bbs_tree.h"
 #include "tools/sample_bbs.h"
@@ -79,8 +80,8 @@ Lines LinesOf(const ExtendedRecord& rec) {
 class ArchiveImport : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = tmp_.root() + "/bbs";
-    stage_ = tmp_.root() + "/stage";
+    root_ = tmp_.path() + "/bbs";
+    stage_ = tmp_.path() + "/stage";
     bbs_ = std::make_unique<BbsTree>(root_);
     bbs_->WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
     bbs_->WriteScheme();
@@ -174,7 +175,7 @@ class ArchiveImport : public ::testing::Test {
     return names;
   }
 
-  TempTree tmp_;
+  TempDir tmp_;
   std::string root_, stage_;
   std::unique_ptr<BbsTree> bbs_;
 };
@@ -405,7 +406,7 @@ TEST_F(ArchiveImport, LhaHeaderStartingWithCrOrCtrlZRunsNoArchiver) {
   ASSERT_EQ(bbs_->ReadFile("FILES/CTRLZ.LZH")[0], '\x1a');
   // Sound archives: the LHA program takes their FILE_ID.DIZ when asked.
   for (const char* name : {"CTRLZ.LZH", "CR.LZH"}) {
-    const std::string out = tmp_.root() + "/check-" + name + "/";
+    const std::string out = tmp_.path() + "/check-" + name + "/";
     const ProcessResult direct = RunProcess(
         {ArchiverProgram("LHA.EXE"), "e", root_ + "/FILES/" + name, out, "FILE_ID.DIZ"},
         root_);
@@ -507,10 +508,10 @@ TEST_F(ArchiveImport, ArchiverThatCannotStartLeavesTheListingsDescription) {
 // --- the sample BBS ------------------------------------------------------------
 
 TEST(SampleWithArchivers, ListShowsTheFileIdDescriptions) {
-  TempTree t("mrl-diz");
-  const std::string sample = t.root() + "/sample";
+  TempDir t;
+  const std::string sample = t.path() + "/sample";
   const ProcessResult made = RunProcess(
-      {Program("make-sample-bbs"), sample, "--archivers", BuildDir() + "/archivers"}, t.root());
+      {Program("make-sample-bbs"), sample, "--archivers", BuildDir() + "/archivers"}, t.path());
   ASSERT_EQ(made.status, 0) << made.output;
   EXPECT_EQ(RunProcess({Program("morlend")}, sample).status, 0);
   const ProcessResult list = RunProcess({Program("mrllist"), "ARCHIVE"}, sample);

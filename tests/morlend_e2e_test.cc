@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/test_support.h"
 #include "tests/process_util.h"
 #include "tools/bbs_tree.h"
 
@@ -34,10 +35,10 @@ void MakeTree(BbsTree& bbs) {
 
 TEST(MorlendTerminal, BannerAreaLinesAndSummaryAt80x25) {
   if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux missing";
-  TempTree t;
-  BbsTree bbs(t.root());
+  TempDir t;
+  BbsTree bbs(t.path());
   MakeTree(bbs);
-  TmuxSession tmux(Program("morlend"), t.root());
+  TmuxSession tmux(Program("morlend"), t.path());
   ASSERT_TRUE(tmux.ok());
   ASSERT_TRUE(tmux.WaitForExit());
   const auto rows = tmux.Capture();
@@ -59,10 +60,10 @@ TEST(MorlendTerminal, BannerAreaLinesAndSummaryAt80x25) {
 }
 
 TEST(MorlendPipe, PlainLinesWithoutEscapes) {
-  TempTree t;
-  BbsTree bbs(t.root());
+  TempDir t;
+  BbsTree bbs(t.path());
   MakeTree(bbs);
-  ProcessResult r = RunProcess({Program("morlend")}, t.root());
+  ProcessResult r = RunProcess({Program("morlend")}, t.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find('\x1b'), std::string::npos);
   EXPECT_NE(r.output.find("Morlend version 1.01"), std::string::npos) << r.output;
@@ -79,8 +80,8 @@ class MorlendSignals : public ::testing::TestWithParam<int> {};
 INSTANTIATE_TEST_SUITE_P(EverySignal, MorlendSignals, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 TEST_P(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
-  TempTree t;
-  BbsTree bbs(t.root());
+  TempDir t;
+  BbsTree bbs(t.path());
   bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
   bbs.WriteScheme();
   bbs.WriteAreas({{"Big", "BIG", "FILES\\"}});
@@ -96,8 +97,8 @@ TEST_P(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
                "             + one continuation line\r\n";
   }
   bbs.WriteFile("FILES\\FILES.BBS", listing);
-  const std::string dir = t.root() + "/DATA/BIG.DIR";
-  const int pid = StartProcess({Program("morlend")}, t.root(), t.root() + "/out.txt");
+  const std::string dir = t.path() + "/DATA/BIG.DIR";
+  const int pid = StartProcess({Program("morlend")}, t.path(), t.path() + "/out.txt");
   // Interrupt once the import is under way.
   for (int i = 0; i < 2000 && (!fs::exists(dir) || fs::file_size(dir) < 146 * 20); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -109,7 +110,7 @@ TEST_P(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
   ASSERT_EQ(size % 146, 0u);
   const auto imported = bbs.ReadDir("BIG");
   const auto extended = bbs.ReadExtended();
-  ASSERT_EQ(fs::file_size(t.root() + "/DATA/EXTENDED.DAT") % 204, 0u);
+  ASSERT_EQ(fs::file_size(t.path() + "/DATA/EXTENDED.DAT") % 204, 0u);
   for (const auto& e : imported) {
     ASSERT_GE(e.ExtPointer(), 0);
     ASSERT_LT(static_cast<size_t>(e.ExtPointer()), extended.size());
@@ -123,7 +124,7 @@ TEST_P(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
               std::string::npos);
   }
 
-  ProcessResult again = RunProcess({Program("morlend")}, t.root());
+  ProcessResult again = RunProcess({Program("morlend")}, t.path());
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(bbs.ReadDir("BIG").size(), static_cast<size_t>(kFiles));
   EXPECT_NE(again.output.find(std::to_string(kFiles - imported.size()) + " file(s) uploaded and " +
@@ -136,15 +137,15 @@ TEST_P(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
 // so faketime can fix it.
 TEST(MorlendClock, FakedDateReachesRecordsAndLog) {
   if (!HaveCommand("faketime")) GTEST_SKIP() << "faketime missing";
-  TempTree t;
-  BbsTree bbs(t.root());
+  TempDir t;
+  BbsTree bbs(t.path());
   MakeTree(bbs);
   // faketime preloads its library; a sanitizer build must let it go first.
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asan_options =
       std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
   ProcessResult r = RunProcess(
-      {"/usr/bin/env", asan_options, "faketime", "1994-06-15 09:05:03", Program("morlend")}, t.root());
+      {"/usr/bin/env", asan_options, "faketime", "1994-06-15 09:05:03", Program("morlend")}, t.path());
   ASSERT_EQ(r.status, 0) << r.output;
   const auto entries = bbs.ReadDir("TEN");
   ASSERT_EQ(entries.size(), 2u);
@@ -155,9 +156,9 @@ TEST(MorlendClock, FakedDateReachesRecordsAndLog) {
 }
 
 TEST(SampleBbs, MakesImportsAndLists) {
-  TempTree t;
-  const std::string sample = t.root() + "/sample";
-  ASSERT_EQ(RunProcess({Program("make-sample-bbs"), sample}, t.root()).status, 0);
+  TempDir t;
+  const std::string sample = t.path() + "/sample";
+  ASSERT_EQ(RunProcess({Program("make-sample-bbs"), sample}, t.path()).status, 0);
   ProcessResult run = RunProcess({Program("morlend")}, sample);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("file(s) uploaded and"), std::string::npos) << run.output;

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -80,17 +79,6 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
 int StartProcess(const std::vector<std::string>& argv, const std::string& dir,
                  const std::string& output_file) {
   return Spawn(argv, dir, output_file);
-}
-
-TempTree::TempTree(const std::string& prefix) {
-  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  root_ = pattern;
-}
-
-TempTree::~TempTree() {
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
 }
 
 bool HaveCommand(const std::string& name) {

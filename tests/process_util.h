@@ -25,19 +25,6 @@ int WaitProcess(int pid);
 
 bool HaveCommand(const std::string& name);
 
-// A directory under /tmp for one test's BBS tree, removed with everything in it.
-class TempTree {
- public:
-  explicit TempTree(const std::string& prefix = "mrl-e2e");
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-  const std::string& root() const { return root_; }
-
- private:
-  std::string root_;
-};
-
 // A detached tmux session at 80 x 25 running a shell command.
 class TmuxSession {
  public:

@@ -11,6 +11,7 @@
 #include "bbsfiles/record_io.h"
 #include "runtime/error.h"
 #include "runtime/record_file.h"
+#include "screen/screen_helpers.h"
 
 namespace mrl {
 
@@ -111,7 +112,7 @@ void PrintEntry(const FileEntryRecord& e, ExtendedFile& extended, std::ostream& 
 void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::string& data_path,
                ExtendedFile& extended, std::ostream& out) {
   const std::string dir_name = data_path + area.AreaFileName() + ".DIR";
-  out << "Area " << number << ": " << WithoutColorCodes(area.AreaName())
+  out << "Area " << number << ": " << WithoutCodes(area.AreaName())
       << (area.IsCdRom() ? "  [CD-ROM]" : "") << "\n";
   out << "  " << area.DownloadPath() << "  " << dir_name;
 
@@ -137,17 +138,6 @@ void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::stri
 }
 
 }  // namespace
-
-std::string WithoutColorCodes(std::string_view text) {
-  std::string visible;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const bool code = text[i] == '^' || text[i] == '|' ||
-                      (i >= 1 && (text[i - 1] == '^' || text[i - 1] == '|')) ||
-                      (i >= 2 && text[i - 2] == '|');
-    if (!code) visible += text[i];
-  }
-  return visible;
-}
 
 std::string DisplayName(std::string_view entry_name) {
   const size_t dot = entry_name.find('.');

@@ -21,10 +21,6 @@ namespace mrl {
 int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out,
               std::ostream& err);
 
-// The visible characters of a text with BBS colour codes: a caret or bar,
-// the character after either, and the second after a bar are left out.
-std::string WithoutColorCodes(std::string_view text);
-
 // "FOO     .ZIP" as FOO.ZIP; an empty extension loses its dot.
 std::string DisplayName(std::string_view entry_name);
 

@@ -10,6 +10,7 @@
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
+#include "screen/screen_helpers.h"
 #include "tools/bbs_tree.h"
 #include "tools/sample_bbs.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(WithoutColorCodesTest, LeavesOutCaretAndBarCodes) {
+TEST(AreaNameWithoutCodesTest, LeavesOutCaretAndBarCodes) {
   const struct {
     const char* text;
     const char* visible;
@@ -30,7 +31,7 @@ TEST(WithoutColorCodesTest, LeavesOutCaretAndBarCodes) {
       {"a^", "a"},
       {"plain", "plain"},
   };
-  for (const auto& c : cases) EXPECT_EQ(WithoutColorCodes(c.text), c.visible) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(WithoutCodes(c.text), c.visible) << c.text;
 }
 
 TEST(DisplayNameTest, TrimsThePaddedForm) {

@@ -7,6 +7,7 @@
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
+#include "runtime/host_options.h"
 #include "tools/file_list.h"
 
 namespace {
@@ -21,20 +22,14 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  mrl::DriveMap drives;
-  std::vector<std::string> areas;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--drive" && i + 1 < argc) {
-      if (!drives.MapOption(argv[++i])) return Usage();
-    } else if (arg.rfind("--drive=", 0) == 0) {
-      if (!drives.MapOption(arg.substr(8))) return Usage();
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage();
-    } else {
-      areas.push_back(arg);
-    }
+  std::vector<std::string> areas(argv + 1, argv + argc);
+  mrl::HostOptions options;
+  std::string error;
+  if (!mrl::TakeHostOptions(areas, &options, &error) || options.help || options.version) return Usage();
+  for (const std::string& area : areas) {
+    if (!area.empty() && area[0] == '-') return Usage();
   }
+  const mrl::DriveMap& drives = options.drives;
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), drives);
   return mrl::ListFiles(dos, areas, std::cout, std::cerr);
 }
