@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev libncurses-dev libarchive-dev libzstd-dev libbz2-dev liblzma-dev nettle-dev zlib1g-dev zip unzip arj jlha-utils tmux
-          faketime attr ncurses-term)
+          faketime attr ncurses-term nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

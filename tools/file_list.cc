@@ -10,6 +10,7 @@
 #include "bbsfiles/general_record.h"
 #include "bbsfiles/record_io.h"
 #include "runtime/error.h"
+#include "report/report_json.h"
 #include "runtime/record_file.h"
 #include "screen/screen_helpers.h"
 
@@ -26,13 +27,6 @@ std::string ErrorText(uint16_t code) {
     case dos::kReadPastEnd: return "read past the end of the file";
     default: return "error " + std::to_string(code);
   }
-}
-
-std::string Trim(std::string_view text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
-  return std::string(text.substr(begin, end - begin));
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -109,6 +103,57 @@ void PrintEntry(const FileEntryRecord& e, ExtendedFile& extended, std::ostream& 
   }
 }
 
+Json EntryListJson(const FileEntryRecord& e, ExtendedFile& extended) {
+  EntryFields fields;
+  fields.entry_name = e.FileName();
+  fields.size = static_cast<uint32_t>(e.Blocks()) * 128 + e.TailBytes();
+  fields.description = e.Description();
+  std::string note;
+  if (e.ExtPointer() >= 0) {
+    if (const auto rec = extended.Get(e.ExtPointer(), &note)) {
+      for (int n = 1; n <= ExtendedRecord::kLineCount; ++n) fields.extended.push_back(rec->ExtLine(n));
+    }
+  }
+  Json json = EntryJson(fields);
+  json["date"] = TextJson(e.DateText());
+  json["points"] = e.FilePoints();
+  json["uploader"] = TextJson(e.UploaderName());
+  json["uploader_number"] = e.UploaderNum();
+  json["note"] = note.empty() ? Json(nullptr) : TextJson(note);
+  return json;
+}
+
+Json AreaListJson(Dos& dos, int number, const FileAreaRecord& area, const std::string& data_path,
+                  ExtendedFile& extended) {
+  const std::string dir_name = data_path + area.AreaFileName() + ".DIR";
+  Json json;
+  json["number"] = number;
+  json["name"] = TextJson(WithoutCodes(area.AreaName()));
+  json["dir_file"] = TextJson(dir_name);
+  json["download_path"] = TextJson(area.DownloadPath());
+  json["cd_rom"] = area.IsCdRom();
+  json["note"] = nullptr;
+  Json entries = Json::array();
+  RecordFile dir(dos, dir_name, FileEntryRecord::kSize);
+  const int rc = dir.TryOpen();
+  if (rc != 0) {
+    json["note"] = rc == dos::kFileNotFound ? "does not exist yet" : ErrorText(static_cast<uint16_t>(rc));
+  } else {
+    const uint32_t count = dir.Size();
+    FileEntryRecord entry;
+    for (uint32_t i = 0; i < count; ++i) {
+      ReadRecord(dir, entry);
+      entries.push_back(EntryListJson(entry, extended));
+    }
+    if (const int64_t tail = TrailingBytes(dos, dir_name, FileEntryRecord::kSize); tail != 0) {
+      json["note"] = std::to_string(tail) + " bytes after the last whole record";
+    }
+    dir.Close();
+  }
+  json["entries"] = std::move(entries);
+  return json;
+}
+
 void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::string& data_path,
                ExtendedFile& extended, std::ostream& out) {
   const std::string dir_name = data_path + area.AreaFileName() + ".DIR";
@@ -139,16 +184,10 @@ void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::stri
 
 }  // namespace
 
-std::string DisplayName(std::string_view entry_name) {
-  const size_t dot = entry_name.find('.');
-  if (dot == std::string_view::npos) return Trim(entry_name);
-  const std::string base = Trim(entry_name.substr(0, dot));
-  const std::string ext = Trim(entry_name.substr(dot + 1));
-  return ext.empty() ? base : base + "." + ext;
-}
+std::string DisplayName(std::string_view entry_name) { return DisplayEntryName(entry_name); }
 
 int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out,
-              std::ostream& err) {
+              std::ostream& err, ListFormat format) {
   std::string current = "RENEGADE.DAT";
   try {
     GeneralRecord general;
@@ -182,6 +221,23 @@ int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out
     }
 
     ExtendedFile extended(dos, data_path + "EXTENDED.DAT");
+    if (format == ListFormat::kJson) {
+      Json document;
+      document["report_version"] = kReportVersion;
+      document["program"] = "mrllist";
+      Json list = Json::array();
+      for (size_t i = 0; i < records.size(); ++i) {
+        if (!chosen[i]) continue;
+        current = data_path + records[i].AreaFileName() + ".DIR";
+        list.push_back(AreaListJson(dos, static_cast<int>(i + 1), records[i], data_path, extended));
+      }
+      document["areas"] = std::move(list);
+      document["note"] = bases_tail == 0 ? Json(nullptr)
+                                         : Json(std::to_string(bases_tail) +
+                                                " bytes after the last whole record of FBASES.DAT");
+      out << JsonText(document);
+      return 0;
+    }
     for (size_t i = 0; i < records.size(); ++i) {
       if (!chosen[i]) continue;
       current = data_path + records[i].AreaFileName() + ".DIR";

@@ -18,8 +18,10 @@ namespace mrl {
 // after a message on err when a system file cannot be read or a selected
 // area does not exist. A missing .DIR file, a partial record and an
 // extended pointer that names no record are noted in the list.
+// kJson writes one JSON document instead (its fields: report/SCHEMA.md).
+enum class ListFormat { kText, kJson };
 int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out,
-              std::ostream& err);
+              std::ostream& err, ListFormat format = ListFormat::kText);
 
 // "FOO     .ZIP" as FOO.ZIP; an empty extension loses its dot.
 std::string DisplayName(std::string_view entry_name);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "report/report_json.h"
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
@@ -59,12 +60,13 @@ class FileListTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  int List(const std::vector<std::string>& areas = {}, DriveMap drives = {}) {
+  int List(const std::vector<std::string>& areas = {}, DriveMap drives = {},
+           ListFormat format = ListFormat::kText) {
     FixedClock clock{LocalDateTime{}};
     Dos dos(RealFileSystem(), clock, drives);
     out_.str("");
     err_.str("");
-    return ListFiles(dos, areas, out_, err_);
+    return ListFiles(dos, areas, out_, err_, format);
   }
   bool OutHas(const std::string& text) const { return out_.str().find(text) != std::string::npos; }
 
@@ -88,6 +90,37 @@ TEST_F(FileListTest, ListsTheSample) {
                      "      An older upload\n"
                      "        that was imported by an earlier run\n"));
   EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(FileListTest, JsonHoldsTheSameEntries) {
+  MakeSampleBbs(root_);
+  BbsTree tree(root_);
+  // A description in code page 437 (84h a-umlaut) comes out as UTF-8.
+  FileEntryRecord umlaut = MakeEntry("B\x84R.ZIP", "M\x84rchen", 130);
+  tree.WriteDir("UTILS", {umlaut});
+  ASSERT_EQ(List({"1", "2", "4"}, {}, ListFormat::kJson), 0) << err_.str();
+  const Json doc = Json::parse(out_.str());
+  EXPECT_EQ(doc["report_version"], kReportVersion);
+  ASSERT_EQ(doc["areas"].size(), 3u);
+  const Json& newup = doc["areas"][0];
+  EXPECT_EQ(newup["number"], 1);
+  EXPECT_EQ(newup["name"], "New Uploads");
+  ASSERT_EQ(newup["entries"].size(), 1u);
+  const Json& old = newup["entries"][0];
+  EXPECT_EQ(old["name"], "OLD.ZIP");
+  EXPECT_EQ(old["size"], 2500);
+  EXPECT_EQ(old["description"], "An older upload");
+  ASSERT_EQ(old["extended"].size(), 4u);
+  EXPECT_EQ(old["extended"][0], "that was imported by an earlier run");
+  EXPECT_EQ(old["uploader"], "Sam Sysop");
+  EXPECT_EQ(old["date"], "01/15/95");
+  const Json& utils = doc["areas"][1];
+  EXPECT_EQ(utils["entries"][0]["name"], "B\xC3\xA4R.ZIP");
+  EXPECT_EQ(utils["entries"][0]["description"], "M\xC3\xA4rchen");
+  EXPECT_EQ(utils["entries"][0]["size"], 130);
+  EXPECT_TRUE(utils["entries"][0]["extended"].empty());
+  EXPECT_EQ(doc["areas"][2]["note"], "does not exist yet");
+  EXPECT_TRUE(doc["areas"][2]["entries"].empty());
 }
 
 TEST_F(FileListTest, SelectsAreasByNumberOrName) {

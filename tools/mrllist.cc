@@ -13,9 +13,10 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: mrllist [--drive L=DIR]... [AREA...]\n"
+  std::cerr << "usage: mrllist [--drive L=DIR]... [--json] [AREA...]\n"
                "Run in the BBS main directory. AREA is an area's number or its .DIR file's\n"
-               "base name; without one, every area is listed.\n";
+               "base name; without one, every area is listed. --json writes one JSON\n"
+               "document instead of the list.\n";
   return 1;
 }
 
@@ -26,10 +27,16 @@ int main(int argc, char** argv) {
   mrl::HostOptions options;
   std::string error;
   if (!mrl::TakeHostOptions(areas, &options, &error) || options.help || options.version) return Usage();
+  mrl::ListFormat format = mrl::ListFormat::kText;
+  std::erase_if(areas, [&format](const std::string& a) {
+    if (a != "--json") return false;
+    format = mrl::ListFormat::kJson;
+    return true;
+  });
   for (const std::string& area : areas) {
     if (!area.empty() && area[0] == '-') return Usage();
   }
   const mrl::DriveMap& drives = options.drives;
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), drives);
-  return mrl::ListFiles(dos, areas, std::cout, std::cerr);
+  return mrl::ListFiles(dos, areas, std::cout, std::cerr, format);
 }

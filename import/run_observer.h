@@ -1,0 +1,52 @@
+// What a run tells about itself as it goes: the areas it opens, each
+// listing entry's verdict and the entry as it is stored, and how it ends.
+// The report and the check both listen; a plain run has no listener.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bbsfiles/file_area_record.h"
+#include "runtime/error.h"
+
+namespace mrl {
+
+enum class EntryVerdict { kNew, kDuplicate, kMissing };
+enum class TextSource { kListing, kFileId };
+
+struct EntryEvent {
+  EntryVerdict verdict = EntryVerdict::kNew;
+  std::string name_field;  // the listing's name column as read
+  std::string entry_name;  // the padded .DIR form
+  std::optional<uint32_t> size;  // new entries: the upload's size
+  // New entries: what the .DIR record and EXTENDED.DAT get (code page 437);
+  // extended is empty when the entry points to no extended record.
+  std::string description;
+  std::vector<std::string> extended;
+  TextSource source = TextSource::kListing;
+};
+
+struct AreaEvent {
+  int number = 0;  // 1 = the first record of FBASES.DAT
+  FileAreaRecord record;
+  std::string dir_file;  // DataPath + AreaFileName + ".DIR"
+  std::string listing;   // DownloadPath + ListingName
+};
+
+// "imported": the listing was read; "no files": nothing was read.
+enum class AreaOutcome { kImported, kNoListing };
+
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  virtual void AreaStarted(const AreaEvent& /*area*/) {}
+  virtual void EntryDone(const EntryEvent& /*entry*/) {}
+  virtual void AreaEnded(AreaOutcome /*outcome*/) {}
+};
+
+const char* VerdictName(EntryVerdict verdict);  // "new", "duplicate", "missing"
+const char* SourceName(TextSource source);      // "listing", "FILE_ID.DIZ"
+
+}  // namespace mrl
