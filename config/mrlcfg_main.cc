@@ -1,6 +1,6 @@
 // mrlcfg: the SysOp's editor of MORLEND.CFG, in the current directory.
 //   mrlcfg [--drive L=DIR]...   edit MORLEND.CFG; L=DIR maps drive L
-//   mrlcfg --help | --version
+//   mrlcfg -h | --help | -V | --version
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,56 +19,46 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
 // Not started where it can work: nothing was touched.
 constexpr int kNoTerminal = 1;
 
-void PrintUsage(std::FILE* out) {
-  std::fputs(
-      "Usage: mrlcfg [--drive L=DIR]...\n"
-      "Edits MORLEND.CFG in the current directory on a full screen of at least\n"
-      "80 x 25 characters.\n"
-      "  --drive L=DIR  drive letter L names host directory DIR (repeatable);\n"
-      "                 the archivers are searched for on the mapped drives C to Z,\n"
-      "                 or from the host's root when no drive is mapped\n"
-      "  --help         show this text\n"
-      "  --version      show the version\n",
-      out);
-}
+constexpr char kUsage[] =
+    "Usage: mrlcfg [--drive L=DIR]...\n"
+    "Edits MORLEND.CFG in the current directory on a full screen of at least\n"
+    "80 x 24 characters. Run it in the BBS's main directory, as the BBS's user.\n"
+    "  --drive L=DIR  drive letter L names host directory DIR (repeatable);\n"
+    "                 the archivers are searched for on the mapped drives C to Z,\n"
+    "                 or from the host's root when no drive is mapped\n"
+    "  -h, --help     show this text\n"
+    "  -V, --version  show the version\n"
+    "See mrlcfg(1).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   mrl::HostOptions options;
-  std::string error;
-  if (!mrl::TakeHostOptions(arguments, &options, &error)) {
-    std::fprintf(stderr, "mrlcfg: %s\n", error.c_str());
-    return kUsageError;
-  }
-  if (options.help) {
-    PrintUsage(stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("%s\n", mrl::kConfigTitle);
-    return 0;
-  }
-  if (!arguments.empty()) {
-    std::fprintf(stderr, "mrlcfg: unknown argument '%s'\n", arguments[0].c_str());
-    PrintUsage(stderr);
-    return kUsageError;
+  mrl::CommandLine command_line("mrlcfg");
+  mrl::AddHostOptions(command_line, &options, mrl::RealFileSystem());
+  std::vector<std::string> operands;
+  const int early =
+      command_line.Handle(arguments, &operands, kUsage, mrl::kConfigTitle, stdout, stderr);
+  if (early >= 0) return early;
+  if (!operands.empty()) {
+    std::fprintf(stderr, "mrlcfg: takes no arguments, got '%s' (try 'mrlcfg --help')\n",
+                 operands[0].c_str());
+    return mrl::kUsageStatus;
   }
   const mrl::DriveMap& drives = options.drives;
 
   // A full-screen editor: it needs keys from a terminal and, on a
   // terminal, room for its screen.
   if (!isatty(STDIN_FILENO)) {
-    std::fputs("mrlcfg needs a terminal: its standard input is not one.\n", stderr);
+    std::fputs("mrlcfg: needs a terminal: its standard input is not one.\n", stderr);
     return kNoTerminal;
   }
   if (!mrl::TerminalAtLeast(mrl::kScreenColumns, mrl::kScreenRows)) {
-    std::fputs("mrlcfg needs a terminal of at least 80 x 25 characters.\n", stderr);
+    std::fputs("mrlcfg: needs a terminal of at least 80 x 25 characters.\n", stderr);
     return kNoTerminal;
   }
 

@@ -266,7 +266,7 @@ TEST_F(TerminalTest, LocatorOnAMappedDrive) {
 TEST_F(TerminalTest, TooSmallATerminalChangesNothing) {
   TmuxSession tmux(scratch.path(), "", 60, 20);
   EXPECT_EQ(tmux.WaitForExit(), 1);
-  EXPECT_TRUE(tmux.WaitForText("mrlcfg needs a terminal of at least 80 x 25 characters."));
+  EXPECT_TRUE(tmux.WaitForText("mrlcfg: needs a terminal of at least 80 x 25 characters."));
   EXPECT_FALSE(fs::exists(ConfigFile()));
 }
 
@@ -278,7 +278,7 @@ TEST(ProgramWithoutTerminalTest, SaysSoAndChangesNothing) {
                 " </dev/null 2>&1",
             &status);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(out, "mrlcfg needs a terminal: its standard input is not one.\n");
+  EXPECT_EQ(out, "mrlcfg: needs a terminal: its standard input is not one.\n");
   EXPECT_FALSE(fs::exists(scratch.path() / "MORLEND.CFG"));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/command_line.h"
 #include "runtime/dos.h"
 #include "runtime/host_options.h"
 #include "screen/console.h"
@@ -13,7 +14,31 @@ namespace mrl {
 
 std::string MorlendUsage();
 
-// One whole run on the given host; returns the process exit status.
-int RunMorlend(Dos& dos, Console& console, const std::vector<std::string>& arguments);
+// MORLEND's own options, beside the host ones.
+struct MorlendOptions {
+  // A run whose report shows a failure exits with its number (FailureStatus).
+  bool exit_status = false;
+  // Nothing on stdout unless the run fails (the caller holds the output back).
+  bool quiet = false;
+};
+
+// MORLEND's options table: the host options, its own, and a negative
+// uploader number taken as an operand.
+void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOptions* options,
+                       FileSystem& fs);
+
+struct RunOutcome {
+  int status = 0;
+  bool failed = false;       // the report showed a failure
+  std::string failure_line;  // for stderr when failed
+};
+
+// One whole run on the given host.
+RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>& arguments,
+                      const MorlendOptions& options);
+// The default run; returns the process exit status.
+inline int RunMorlend(Dos& dos, Console& console, const std::vector<std::string>& arguments) {
+  return RunMorlend(dos, console, arguments, MorlendOptions()).status;
+}
 
 }  // namespace mrl

@@ -251,7 +251,7 @@ int Dos::TryDelete(const std::string& dos_name) {
 }
 
 void Dos::Delete(const std::string& dos_name, SourceLocation where) {
-  if (const int err = TryDelete(dos_name); err != 0) Raise(static_cast<uint16_t>(err), where);
+  if (const int err = TryDelete(dos_name); err != 0) RaiseOn(dos_name, static_cast<uint16_t>(err), where);
 }
 
 int Dos::TryMakeDirectory(const std::string& dos_name) {
@@ -322,7 +322,7 @@ int Dos::TryChangeDirectory(const std::string& dos_name) {
 
 void Dos::ChangeDirectory(const std::string& dos_name, SourceLocation where) {
   if (const int err = TryChangeDirectory(dos_name); err != 0) {
-    Raise(static_cast<uint16_t>(err), where);
+    RaiseOn(dos_name, static_cast<uint16_t>(err), where);
   }
 }
 

@@ -35,14 +35,19 @@ std::string FormatLocation(ErrorLocation where) {
   return HexWord(where.first) + ":" + HexWord(where.second);
 }
 
-RunError::RunError(uint16_t code, ErrorLocation where)
+RunError::RunError(uint16_t code, ErrorLocation where, std::string subject)
     : code_(code),
       where_(where),
+      subject_(std::move(subject)),
       text_("Runtime error " + std::to_string(code) + " at " + FormatLocation(where)) {}
 
 void Raise(uint16_t code, SourceLocation where) { throw RunError(code, LocationOf(where)); }
 
 void RaiseAt(uint16_t code, ErrorLocation where) { throw RunError(code, where); }
+
+void RaiseOn(const std::string& subject, uint16_t code, SourceLocation where) {
+  throw RunError(code, LocationOf(where), subject);
+}
 
 uint16_t DosErrorFromErrno(int err) {
   switch (err) {

@@ -58,20 +58,27 @@ std::string FormatLocation(ErrorLocation where);
 
 class RunError : public std::exception {
  public:
-  RunError(uint16_t code, ErrorLocation where);
+  RunError(uint16_t code, ErrorLocation where, std::string subject = {});
   uint16_t code() const { return code_; }
   ErrorLocation where() const { return where_; }
+  // The DOS name of the file or directory the failed operation was on;
+  // empty where none applies.
+  const std::string& subject() const { return subject_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   uint16_t code_;
   ErrorLocation where_;
+  std::string subject_;
   std::string text_;
 };
 
 [[noreturn]] void Raise(uint16_t code,
                         SourceLocation where = SourceLocation::current());
 [[noreturn]] void RaiseAt(uint16_t code, ErrorLocation where);
+// A failure of an operation on the named file or directory.
+[[noreturn]] void RaiseOn(const std::string& subject, uint16_t code,
+                          SourceLocation where = SourceLocation::current());
 
 // Host errno to the DOS number (ENOENT 2, ENOTDIR 3, EACCES/EPERM/EROFS 5,
 // EMFILE/ENFILE 4, ENOSPC/EDQUOT/EFBIG 101, EIO and the rest 162).

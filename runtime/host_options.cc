@@ -2,36 +2,26 @@
 
 namespace mrl {
 
-bool TakeHostOptions(std::vector<std::string>& arguments, HostOptions* options,
-                     std::string* error) {
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
-    if (arg == "--help") {
-      options->help = true;
-    } else if (arg == "--version") {
-      options->version = true;
-    } else if (arg == "--drive" || arg.rfind("--drive=", 0) == 0) {
-      std::string value;
-      if (arg == "--drive") {
-        if (i + 1 >= arguments.size()) {
-          *error = "--drive needs a value of the form L=DIR";
-          return false;
-        }
-        value = arguments[++i];
-      } else {
-        value = arg.substr(8);
-      }
-      if (!options->drives.MapOption(value)) {
-        *error = "bad --drive value \"" + value + "\": expected L=DIR, L a drive letter";
-        return false;
-      }
-    } else {
-      rest.push_back(arg);
+void AddHostOptions(CommandLine& command_line, HostOptions* options, FileSystem& fs) {
+  command_line.AddValue("drive", 0, [options, &fs](const std::string& value, std::string* error) {
+    DriveMap parsed;
+    if (!parsed.MapOption(value)) {
+      *error = "expected L=DIR, L a drive letter";
+      return false;
     }
-  }
-  arguments = std::move(rest);
-  return true;
+    const std::string dir = value.substr(2);
+    const FileStatus status = fs.Stat(dir);
+    if (!status.exists) {
+      *error = "no such directory";
+      return false;
+    }
+    if (!status.is_directory) {
+      *error = "not a directory";
+      return false;
+    }
+    options->drives.MapOption(value);
+    return true;
+  });
 }
 
 }  // namespace mrl

@@ -1,23 +1,18 @@
-// The host options every program takes before its own arguments:
-// --drive L=DIR (repeatable, also --drive=L=DIR), --help and --version.
+// The host options every program takes: --drive L=DIR (repeatable), the
+// DOS drive letter L naming host directory DIR, which must exist.
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "runtime/command_line.h"
 #include "runtime/dos.h"
+#include "runtime/file_system.h"
 
 namespace mrl {
 
 struct HostOptions {
   DriveMap drives;
-  bool help = false;
-  bool version = false;
 };
 
-// Takes the host options out of the arguments, leaving the program's own.
-// False with a message for a bad option.
-bool TakeHostOptions(std::vector<std::string>& arguments, HostOptions* options,
-                     std::string* error);
+// Adds --drive to the table; the directory is looked up through fs.
+void AddHostOptions(CommandLine& command_line, HostOptions* options, FileSystem& fs);
 
 }  // namespace mrl

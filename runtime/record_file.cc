@@ -9,8 +9,8 @@
 namespace mrl {
 namespace {
 
-void RaiseIf(int err, const SourceLocation& where) {
-  if (err != 0) Raise(static_cast<uint16_t>(err), where);
+void RaiseIf(const std::string& name, int err, const SourceLocation& where) {
+  if (err != 0) RaiseOn(name, static_cast<uint16_t>(err), where);
 }
 
 }  // namespace
@@ -38,11 +38,11 @@ int RecordFile::OpenIn(OpenMode mode) {
   return 0;
 }
 
-void RecordFile::Open(SourceLocation where) { RaiseIf(TryOpen(), where); }
+void RecordFile::Open(SourceLocation where) { RaiseIf(name_, TryOpen(), where); }
 
 int RecordFile::TryCreate() { return OpenIn(OpenMode::kCreate); }
 
-void RecordFile::Create(SourceLocation where) { RaiseIf(TryCreate(), where); }
+void RecordFile::Create(SourceLocation where) { RaiseIf(name_, TryCreate(), where); }
 
 bool RecordFile::OpenOrCreate(SourceLocation where) {
   if (TryOpen() == 0) return false;
@@ -58,13 +58,13 @@ int RecordFile::TryClose() {
   return DosErrorFromErrno(err);
 }
 
-void RecordFile::Close(SourceLocation where) { RaiseIf(TryClose(), where); }
+void RecordFile::Close(SourceLocation where) { RaiseIf(name_, TryClose(), where); }
 
 uint32_t RecordFile::Size(SourceLocation where) {
   CheckBreak();
-  if (!file_) Raise(dos::kFileNotOpen, where);
+  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
   int64_t bytes = 0;
-  if (const int err = file_->Size(&bytes); err != 0) Raise(DosErrorFromErrno(err), where);
+  if (const int err = file_->Size(&bytes); err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
   return static_cast<uint32_t>(bytes / static_cast<int64_t>(record_size_));
 }
 
@@ -75,17 +75,17 @@ bool RecordFile::Eof(SourceLocation where) {
 
 bool RecordFile::BytesLeft(SourceLocation where) {
   CheckBreak();
-  if (!file_) Raise(dos::kFileNotOpen, where);
+  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
   int64_t bytes = 0;
-  if (const int err = file_->Size(&bytes); err != 0) Raise(DosErrorFromErrno(err), where);
+  if (const int err = file_->Size(&bytes); err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
   return bytes > static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_);
 }
 
 void RecordFile::Seek(uint32_t record, SourceLocation where) {
   CheckBreak();
-  if (!file_) Raise(dos::kFileNotOpen, where);
+  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
   const int err = file_->Seek(static_cast<int64_t>(record) * static_cast<int64_t>(record_size_));
-  if (err != 0) Raise(DosErrorFromErrno(err), where);
+  if (err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
   position_ = record;
 }
 
@@ -94,7 +94,7 @@ void RecordFile::Read(std::span<uint8_t> record, SourceLocation where) {
   if (record.size() != record_size_) {
     throw std::invalid_argument("RecordFile::Read: buffer is not one record");
   }
-  if (!file_) Raise(dos::kFileNotOpen, where);
+  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
   size_t total = 0;
   int err = 0;
   while (total < record_size_) {
@@ -109,7 +109,7 @@ void RecordFile::Read(std::span<uint8_t> record, SourceLocation where) {
   }
   // Back to the record's start, so the position stays on a record boundary.
   file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));
-  Raise(err != 0 ? DosErrorFromErrno(err) : dos::kReadPastEnd, where);
+  RaiseOn(name_, err != 0 ? DosErrorFromErrno(err) : dos::kReadPastEnd, where);
 }
 
 void RecordFile::Write(std::span<const uint8_t> record, SourceLocation where) {
@@ -124,7 +124,7 @@ void RecordFile::WriteBlock(std::span<const uint8_t> records, SourceLocation whe
   if (records.empty() || records.size() % record_size_ != 0) {
     throw std::invalid_argument("RecordFile::WriteBlock: buffer is not whole records");
   }
-  if (!file_) Raise(dos::kFileNotOpen, where);
+  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
   size_t put = 0;
   const int err = file_->Write(records.data(), records.size(), &put);
   if (err == 0 && put == records.size()) {
@@ -139,15 +139,15 @@ void RecordFile::WriteBlock(std::span<const uint8_t> records, SourceLocation whe
     if (file_->Seek(start) == 0) file_->Truncate();
   }
   file_->Seek(start);
-  Raise(err != 0 ? DosErrorFromErrno(err) : dos::kDiskWriteIncomplete, where);
+  RaiseOn(name_, err != 0 ? DosErrorFromErrno(err) : dos::kDiskWriteIncomplete, where);
 }
 
 void RecordFile::Truncate(SourceLocation where) {
   CheckBreak();
-  if (!file_) Raise(dos::kFileNotOpen, where);
+  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
   int err = file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));
   if (err == 0) err = file_->Truncate();
-  if (err != 0) Raise(DosErrorFromErrno(err), where);
+  if (err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
 }
 
 }  // namespace mrl

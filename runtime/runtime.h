@@ -4,7 +4,8 @@
 //   ctrl_break.h  SIGINT/SIGTERM/SIGHUP as a pending failure 255
 //   clock.h       the local clock (SystemClock, FixedClock for tests)
 //   file_system.h the host file system interface (RealFileSystem)
-//   host_options.h --drive, --help and --version, taken out of the arguments
+//   command_line.h the options convention of every program (-h, -V, --)
+//   host_options.h --drive L=DIR
 //   dos.h         DOS names, drive map, attributes, delete, find, directories
 //   record_file.h files of fixed-size records
 //   text_file.h   text files read and appended by the DOS rules
@@ -20,6 +21,7 @@
 #include "runtime/error.h"
 #include "runtime/exit_chain.h"
 #include "runtime/file_system.h"
+#include "runtime/command_line.h"
 #include "runtime/host_options.h"
 #include "runtime/record_file.h"
 #include "runtime/text_file.h"

@@ -50,24 +50,24 @@ int TextReader::TryOpen() {
 }
 
 void TextReader::Open(SourceLocation where) {
-  if (const int err = TryOpen(); err != 0) Raise(static_cast<uint16_t>(err), where);
+  if (const int err = TryOpen(); err != 0) RaiseOn(name_, static_cast<uint16_t>(err), where);
 }
 
 void TextReader::Close(SourceLocation where) {
   CheckBreak();
-  if (!file_) Raise(dos::kFileNotOpen, where);
+  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
   const int err = file_->Close();
   file_.reset();
-  if (err != 0) Raise(DosErrorFromErrno(err), where);
+  if (err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
 }
 
 int TextReader::Peek(SourceLocation where) {
-  if (!file_) Raise(dos::kFileNotOpen, where);
+  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
   if (buffer_pos_ < buffer_fill_) return buffer_[buffer_pos_];
   if (at_physical_end_) return -1;
   size_t got = 0;
   if (const int err = file_->Read(buffer_.get(), kBufferSize, &got); err != 0) {
-    Raise(DosErrorFromErrno(err), where);
+    RaiseOn(name_, DosErrorFromErrno(err), where);
   }
   buffer_pos_ = 0;
   buffer_fill_ = got;
@@ -155,17 +155,17 @@ int TextWriter::TryAppend() {
 }
 
 void TextWriter::Append(SourceLocation where) {
-  if (const int err = TryAppend(); err != 0) Raise(static_cast<uint16_t>(err), where);
+  if (const int err = TryAppend(); err != 0) RaiseOn(name_, static_cast<uint16_t>(err), where);
 }
 
 void TextWriter::Write(std::string_view text, SourceLocation where) {
   CheckBreak();
-  if (!file_) Raise(dos::kFileNotOpen, where);
+  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
   if (text.empty()) return;
   size_t put = 0;
   const int err = file_->Write(text.data(), text.size(), &put);
-  if (err != 0) Raise(DosErrorFromErrno(err), where);
-  if (put != text.size()) Raise(dos::kDiskWriteIncomplete, where);
+  if (err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
+  if (put != text.size()) RaiseOn(name_, dos::kDiskWriteIncomplete, where);
 }
 
 void TextWriter::WriteLn(SourceLocation where) { Write("\r\n", where); }
@@ -179,7 +179,7 @@ int TextWriter::TryClose() {
 }
 
 void TextWriter::Close(SourceLocation where) {
-  if (const int err = TryClose(); err != 0) Raise(static_cast<uint16_t>(err), where);
+  if (const int err = TryClose(); err != 0) RaiseOn(name_, static_cast<uint16_t>(err), where);
 }
 
 }  // namespace mrl

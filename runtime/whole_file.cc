@@ -94,7 +94,7 @@ int TryReplaceFile(Dos& dos, const std::string& dos_name, std::span<const uint8_
 void ReplaceFile(Dos& dos, const std::string& dos_name, std::span<const uint8_t> bytes,
                  SourceLocation where) {
   if (const int err = TryReplaceFile(dos, dos_name, bytes); err != 0) {
-    Raise(static_cast<uint16_t>(err), where);
+    RaiseOn(dos_name, static_cast<uint16_t>(err), where);
   }
 }
 

@@ -1,42 +1,57 @@
-// mrllist [--drive L=DIR]... [AREA...]: lists what each file area of the
-// BBS in the current directory holds, as the BBS's file list would.
+// mrllist [--drive L=DIR]... [--raw | --json] [--] [AREA...]: lists what
+// each file area of the BBS in the current directory holds, as the BBS's
+// file list would, in the locale's character set (or the records' bytes
+// with --raw), or as one JSON document.
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "runtime/clock.h"
+#include "runtime/command_line.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
 #include "runtime/host_options.h"
+#include "screen/text_encoding.h"
 #include "tools/file_list.h"
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: mrllist [--drive L=DIR]... [--json] [AREA...]\n"
-               "Run in the BBS main directory. AREA is an area's number or its .DIR file's\n"
-               "base name; without one, every area is listed. --json writes one JSON\n"
-               "document instead of the list.\n";
-  return 1;
-}
+constexpr char kUsage[] =
+    "Usage: mrllist [OPTION]... [--] [AREA...]\n"
+    "Lists what each file area holds, as the BBS shows it. Run it in the BBS's\n"
+    "main directory. AREA is an area's number or its .DIR file's base name;\n"
+    "without one, every area is listed.\n"
+    "  --drive L=DIR  DOS drive L: names host directory DIR (repeatable)\n"
+    "  --raw          the records' code page 437 bytes as they are, not\n"
+    "                 converted to the locale's character set\n"
+    "  --json         one JSON document instead of the list\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the program's version\n"
+    "See mrllist(1).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> areas(argv + 1, argv + argc);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   mrl::HostOptions options;
-  std::string error;
-  if (!mrl::TakeHostOptions(areas, &options, &error) || options.help || options.version) return Usage();
+  bool raw = false;
+  mrl::CommandLine command_line("mrllist");
+  mrl::AddHostOptions(command_line, &options, mrl::RealFileSystem());
+  command_line.AddSwitch("raw", 0, [&raw] { raw = true; });
   mrl::ListFormat format = mrl::ListFormat::kText;
-  std::erase_if(areas, [&format](const std::string& a) {
-    if (a != "--json") return false;
-    format = mrl::ListFormat::kJson;
-    return true;
-  });
-  for (const std::string& area : areas) {
-    if (!area.empty() && area[0] == '-') return Usage();
+  command_line.AddSwitch("json", 0, [&format] { format = mrl::ListFormat::kJson; });
+  std::vector<std::string> areas;
+  const int early =
+      command_line.Handle(arguments, &areas, kUsage, "mrllist version 1.01", stdout, stderr);
+  if (early >= 0) return early;
+  mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), options.drives);
+  // JSON carries its own encoding.
+  if (raw || format == mrl::ListFormat::kJson) {
+    return mrl::ListFiles(dos, areas, std::cout, std::cerr, format);
   }
-  const mrl::DriveMap& drives = options.drives;
-  mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), drives);
-  return mrl::ListFiles(dos, areas, std::cout, std::cerr, format);
+  std::ostringstream out;
+  const int status = mrl::ListFiles(dos, areas, out, std::cerr, format);
+  std::cout << mrl::Cp437ToCharset(out.str(), mrl::LocaleCharset());
+  return status;
 }

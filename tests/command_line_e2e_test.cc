@@ -1,0 +1,256 @@
+// The command-line convention of the three programs, run as processes:
+// help, version, "--", unknown options, a negative uploader number, a bad
+// --drive; a refused command line leaves the BBS tree untouched. Then the
+// stderr line and --exit-status of failed runs, and --quiet.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "runtime/test_support.h"
+#include "tests/process_util.h"
+#include "tools/bbs_tree.h"
+
+namespace mrl::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+void MakeTree(BbsTree& bbs) {
+  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
+  bbs.WriteScheme();
+  bbs.WriteAreas({{"Utilities", "UTIL", "FILES\\"}});
+  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
+  bbs.WriteConfig();
+  bbs.WriteUpload("FILES\\FOO.ZIP", 1234);
+  bbs.WriteUpload("FILES\\BAR.ZIP", 99);
+  bbs.WriteFile("FILES\\FILES.BBS", "FOO.ZIP      First file\r\n");
+  bbs.WriteFile("FILES\\-x", "BAR.ZIP      Named by a dash\r\n");
+}
+
+// Every entry of the tree with its size and modification time.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    struct stat st {};
+    lstat(e.path().c_str(), &st);
+    entries[e.path().string()] = std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) +
+                                 "." + std::to_string(st.st_mtim.tv_nsec);
+  }
+  return entries;
+}
+
+struct Outputs {
+  int status;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs a program in dir with stdout and stderr kept apart (in scratch).
+Outputs RunSplit(const std::vector<std::string>& argv, const std::string& dir, const std::string& scratch,
+             const std::string& env = "") {
+  std::string command = env.empty() ? "" : env + " ";
+  for (const auto& a : argv) command += Quote(a) + " ";
+  command += ">" + Quote(scratch + "/out") + " 2>" + Quote(scratch + "/err");
+  ProcessResult r = RunProcess({"/bin/sh", "-c", command}, dir);
+  return Outputs{r.status, Slurp(scratch + "/out"), Slurp(scratch + "/err")};
+}
+
+int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+TEST(CommandLine, TableOfCasesForAllThreePrograms) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    int status;
+    std::string out_start;  // stdout holds this ("": stdout empty)
+    std::string err;        // stderr exactly, "$" marking any one line
+    bool refused;           // nothing may change in the BBS tree
+  };
+  const std::string no_dir = "C=/nonexistent/mrl-no-such-dir";
+  const std::vector<Case> cases = {
+      {"morlend", {"-h"}, 0, "Usage: morlend", "", true},
+      {"morlend", {"--help"}, 0, "Usage: morlend", "", true},
+      {"morlend", {"-V"}, 0, "Morlend version 1.01\n", "", true},
+      {"morlend", {"--version"}, 0, "Morlend version 1.01\n", "", true},
+      {"morlend", {"-x"}, 2, "", "morlend: unknown option '-x' (try 'morlend --help')\n", true},
+      {"morlend", {"--frobnicate", "7"}, 2, "", "$", true},
+      {"morlend", {"--drive", no_dir}, 2, "",
+       "morlend: --drive " + no_dir + ": no such directory (try 'morlend --help')\n", true},
+      {"morlend", {"--drive"}, 2, "", "$", true},
+      {"morlend", {"-5"}, 0, "Morlend version 1.01", "", false},
+      {"morlend", {"--", "-x"}, 0, "Morlend version 1.01", "", false},
+      {"mrllist", {"-h"}, 0, "Usage: mrllist", "", true},
+      {"mrllist", {"--version"}, 0, "mrllist version 1.01\n", "", true},
+      {"mrllist", {"-V"}, 0, "mrllist version 1.01\n", "", true},
+      {"mrllist", {"-x"}, 2, "", "mrllist: unknown option '-x' (try 'mrllist --help')\n", true},
+      {"mrllist", {"-5"}, 2, "", "$", true},
+      {"mrllist", {"--drive=" + no_dir}, 2, "", "$", true},
+      {"mrllist", {"--", "-x"}, 1, "", "$", true},
+      {"mrllist", {"--raw", "--", "UTIL"}, 0, "Utilities", "", true},
+      {"mrlcfg", {"-h"}, 0, "Usage: mrlcfg", "", true},
+      {"mrlcfg", {"--help"}, 0, "Usage: mrlcfg", "", true},
+      {"mrlcfg", {"-V"}, 0, "Morlend Configuration", "", true},
+      {"mrlcfg", {"-x"}, 2, "", "mrlcfg: unknown option '-x' (try 'mrlcfg --help')\n", true},
+      {"mrlcfg", {"-5"}, 2, "", "$", true},
+      {"mrlcfg", {"--", "-x"}, 2, "", "$", true},
+      {"mrlcfg", {"--drive", no_dir}, 2, "", "$", true},
+      // Not a terminal: refused before anything is read.
+      {"mrlcfg", {}, 1, "", "$", true},
+  };
+  for (const Case& c : cases) {
+    TempDir t, scratch;
+    BbsTree bbs(t.path());
+    MakeTree(bbs);
+    std::string shown = c.program;
+    for (const auto& a : c.args) shown += " " + a;
+    SCOPED_TRACE(shown);
+    const auto before = Snapshot(t.path());
+    std::vector<std::string> argv{Program(c.program)};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Outputs r = RunSplit(argv, t.path(), scratch.path());
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    if (c.out_start.empty()) {
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_NE(r.out.find(c.out_start), std::string::npos) << r.out;
+    }
+    if (c.err == "$") {
+      EXPECT_EQ(Lines(r.err), 1) << r.err;
+      EXPECT_TRUE(r.err.starts_with(c.program + ": ")) << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.err);
+    }
+    if (c.refused) {
+      EXPECT_EQ(Snapshot(t.path()), before);
+    }
+  }
+}
+
+TEST(CommandLine, NegativeUploaderAndDashListingAreTaken) {
+  TempDir t, scratch;
+  BbsTree bbs(t.path());
+  MakeTree(bbs);
+  Outputs r = RunSplit({Program("morlend"), "-5", "--", "-x"}, t.path(), scratch.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("1 file(s) uploaded and 0 duplicate(s)."), std::string::npos) << r.out;
+  const auto entries = bbs.ReadDir("UTIL");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].UploaderNum(), -5);
+  EXPECT_FALSE(bbs.Exists("FILES\\-x"));
+  EXPECT_TRUE(bbs.Exists("FILES\\FILES.BBS"));
+}
+
+struct FailureCase {
+  std::string name;
+  std::function<void(BbsTree&)> spoil;
+  int code;
+  std::string err_part;
+};
+
+// The report's failure cases: the stderr line with and without
+// --exit-status, the status only with it.
+TEST(ExitStatus, FailedRunsGiveTheirCodeOnlyWhenAsked) {
+  const std::vector<FailureCase> cases = {
+      {"missing MORLEND.CFG", [](BbsTree& b) { fs::remove(b.root() / "MORLEND.CFG"); }, 2,
+       "/MORLEND.CFG: file not found (run-time error 2 at "},
+      {"missing SCHEME.DAT", [](BbsTree& b) { fs::remove(b.root() / "DATA" / "SCHEME.DAT"); }, 2,
+       "/DATA/SCHEME.DAT: file not found (run-time error 2 at "},
+      {"read-only download directory",
+       [](BbsTree& b) { fs::permissions(b.root() / "FILES", fs::perms::owner_write, fs::perm_options::remove); },
+       5, "/FILES/FILES.BBS: access denied"},
+      {"unmapped drive",
+       [](BbsTree& b) {
+         GeneralRecord rec = b.general();
+         rec.SetDataPath("C:\\BBS\\DATA\\");
+         b.WriteGeneral(rec);
+       },
+       3, "C:\\BBS\\DATA\\SCHEME.DAT: drive C: is not mapped to a host directory; give --drive C=DIR"},
+  };
+  for (const FailureCase& c : cases) {
+    for (bool asked : {false, true}) {
+      SCOPED_TRACE(c.name + (asked ? " --exit-status" : ""));
+      TempDir t, scratch;
+      BbsTree bbs(t.path());
+      MakeTree(bbs);
+      c.spoil(bbs);
+      std::vector<std::string> argv{Program("morlend")};
+      if (asked) argv.push_back("--exit-status");
+      const Outputs r = RunSplit(argv, t.path(), scratch.path());
+      EXPECT_EQ(r.status, asked ? c.code : 0);
+      EXPECT_EQ(Lines(r.err), 1) << r.err;
+      EXPECT_TRUE(r.err.starts_with("morlend: ")) << r.err;
+      EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+      EXPECT_NE(r.out.find("Morlend detected run-time error " + std::to_string(c.code)), std::string::npos);
+    }
+  }
+}
+
+TEST(ExitStatus, CtrlBreakIs255) {
+  TempDir t, scratch;
+  BbsTree bbs(t.path());
+  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
+  bbs.WriteScheme();
+  bbs.WriteAreas({{"Big", "BIG", "FILES\\"}});
+  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
+  bbs.WriteConfig();
+  std::string listing;
+  for (int i = 0; i < 3000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+    bbs.WriteUpload(std::string("FILES\\") + name, 10);
+    listing += std::string(name) + "    a file\r\n";
+  }
+  bbs.WriteFile("FILES\\FILES.BBS", listing);
+  const std::string dir = t.path() + "/DATA/BIG.DIR";
+  const int pid = StartProcess({"/bin/sh", "-c",
+                                "exec " + Program("morlend") + " --exit-status 2>" + Quote(scratch.path() + "/err")},
+                               t.path(), scratch.path() + "/out");
+  for (int i = 0; i < 2000 && (!fs::exists(dir) || fs::file_size(dir) < 146 * 20); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, SIGINT);
+  const int status = WaitProcess(pid);
+  if (bbs.ReadDir("BIG").size() == 3000u) GTEST_SKIP() << "the run ended before the signal";
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(Slurp(scratch.path() + "/err"),
+            "morlend: ended by Ctrl-Break, SIGTERM or SIGHUP (run-time error 255)\n");
+}
+
+TEST(Quiet, NothingOnStdoutUnlessTheRunFails) {
+  TempDir t, scratch;
+  BbsTree bbs(t.path());
+  MakeTree(bbs);
+  Outputs ok = RunSplit({Program("morlend"), "--quiet"}, t.path(), scratch.path());
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.out, "");
+  EXPECT_EQ(ok.err, "");
+  EXPECT_EQ(bbs.ReadDir("UTIL").size(), 1u);
+  fs::remove(t.path() + "/MORLEND.CFG");
+  Outputs failed = RunSplit({Program("morlend"), "-q"}, t.path(), scratch.path());
+  EXPECT_EQ(failed.status, 0);
+  EXPECT_NE(failed.out.find("Morlend detected run-time error 2 at "), std::string::npos) << failed.out;
+  EXPECT_EQ(Lines(failed.err), 1);
+}
+
+}  // namespace
+}  // namespace mrl::e2e
