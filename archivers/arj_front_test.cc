@@ -7,8 +7,9 @@
 
 #include <sstream>
 
-#include "archivers/test_support.h"
-#include "runtime/test_support.h"
+#include "testing/files.h"
+#include "testing/process.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {

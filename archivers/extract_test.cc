@@ -8,20 +8,14 @@
 #include <functional>
 #include <random>
 
-#include "archivers/test_support.h"
-#include "runtime/test_support.h"
-#include "archivers/test_zip_writer.h"
+#include "testing/files.h"
+#include "testing/process.h"
+#include "testing/temp_dir.h"
+#include "testing/zip_writer.h"
 
 namespace mrl {
 namespace {
 
-using testing::HaveCommand;
-using testing::MakeZip;
-using testing::ReadFile;
-using testing::RunProcess;
-using testing::TreeOf;
-using testing::WriteFile;
-using testing::ZipMember;
 
 const std::string kDiz = "Best Door Ever v1.0\r\nA door for your BBS\r\n";
 
@@ -44,12 +38,12 @@ class ExtractTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mkdir((root_.Join("in")).c_str(), 0755);
-    WriteFile(outside_, "outside\n");
+    WriteFileBytes(outside_, "outside\n");
   }
 
   std::string Archive(const std::string& name, const std::string& bytes) {
     const std::string path = root_.Join("in/" + name);
-    WriteFile(path, bytes);
+    WriteFileBytes(path, bytes);
     return path;
   }
 
@@ -71,7 +65,7 @@ class ExtractTest : public ::testing::Test {
 
   void ExpectOutsideUntouched() {
     EXPECT_EQ(OutsideEntries(), std::vector<std::string>{"outside.txt"});
-    EXPECT_EQ(ReadFile(outside_), "outside\n");
+    EXPECT_EQ(ReadFileIfExists(outside_), "outside\n");
   }
 
   std::vector<std::string> DestEntries() { return TreeOf(dest_); }
@@ -86,15 +80,15 @@ class ExtractTest : public ::testing::Test {
 TEST_F(ExtractTest, ZipMadeByZip) {
   if (!HaveCommand("zip")) GTEST_SKIP() << "zip is not installed";
   const std::string src = root_.Join("in");
-  WriteFile(src + "/FILE_ID.DIZ", kDiz);
-  WriteFile(src + "/README.TXT", "read me\n");
+  WriteFileBytes(src + "/FILE_ID.DIZ", kDiz);
+  WriteFileBytes(src + "/README.TXT", "read me\n");
   ASSERT_EQ(RunProcess({"zip", "-q", "X.ZIP", "FILE_ID.DIZ", "README.TXT"}, src).status, 0);
 
   const ExtractResult result = Extract(src + "/X.ZIP");
   EXPECT_EQ(result.Status(), ExtractStatus::kExtracted);
   EXPECT_EQ(result.written, std::vector<std::string>{"FILE_ID.DIZ"});
   EXPECT_EQ(DestEntries(), std::vector<std::string>{"FILE_ID.DIZ"});
-  EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), kDiz);
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);
   ExpectOutsideUntouched();
 }
 
@@ -102,9 +96,9 @@ TEST_F(ExtractTest, LhaMadeByJlhaAtEveryHeaderLevel) {
   if (!HaveCommand("jlha")) GTEST_SKIP() << "jlha is not installed";
   const std::string src = root_.Join("in");
   mkdir((src + "/DOOR").c_str(), 0755);
-  WriteFile(src + "/DOOR/file_id.diz", kDiz);
+  WriteFileBytes(src + "/DOOR/file_id.diz", kDiz);
   // Large enough to be compressed (-lh5-), not merely stored.
-  WriteFile(src + "/BIG.TXT", RandomBytes(60000, 1) + std::string(60000, 'x'));
+  WriteFileBytes(src + "/BIG.TXT", RandomBytes(60000, 1) + std::string(60000, 'x'));
   for (const std::string command : {"a0", "a1", "a2"}) {
     SCOPED_TRACE(command);
     const std::string archive = "X" + command + ".LZH";
@@ -112,7 +106,7 @@ TEST_F(ExtractTest, LhaMadeByJlhaAtEveryHeaderLevel) {
     const ExtractResult result = Extract(src + "/" + archive);
     EXPECT_EQ(result.Status(), ExtractStatus::kExtracted);
     EXPECT_EQ(DestEntries(), std::vector<std::string>{"FILE_ID.DIZ"});
-    EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), kDiz);
+    EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);
     unlink((dest_ + "/FILE_ID.DIZ").c_str());
   }
   ExpectOutsideUntouched();
@@ -134,7 +128,7 @@ TEST_F(ExtractTest, SymlinkMemberMadeByZipIsSkipped) {
 TEST_F(ExtractTest, EncryptedMemberIsNotWritten) {
   if (!HaveCommand("zip")) GTEST_SKIP() << "zip is not installed";
   const std::string src = root_.Join("in");
-  WriteFile(src + "/FILE_ID.DIZ", kDiz);
+  WriteFileBytes(src + "/FILE_ID.DIZ", kDiz);
   ASSERT_EQ(RunProcess({"zip", "-q", "-P", "secret", "X.ZIP", "FILE_ID.DIZ"}, src).status, 0);
 
   const ExtractResult result = Extract(src + "/X.ZIP");
@@ -145,16 +139,16 @@ TEST_F(ExtractTest, EncryptedMemberIsNotWritten) {
 TEST_F(ExtractTest, TruncatedZipKeepsWhatWasReadableAndFails) {
   if (!HaveCommand("zip")) GTEST_SKIP() << "zip is not installed";
   const std::string src = root_.Join("in");
-  WriteFile(src + "/FILE_ID.DIZ", kDiz);
-  WriteFile(src + "/DATA.BIN", RandomBytes(300000, 2));
+  WriteFileBytes(src + "/FILE_ID.DIZ", kDiz);
+  WriteFileBytes(src + "/DATA.BIN", RandomBytes(300000, 2));
   ASSERT_EQ(RunProcess({"zip", "-q", "X.ZIP", "FILE_ID.DIZ", "DATA.BIN"}, src).status, 0);
-  const std::string whole = *ReadFile(src + "/X.ZIP");
+  const std::string whole = *ReadFileIfExists(src + "/X.ZIP");
 
   const ExtractResult result = Extract(Archive("HALF.ZIP", whole.substr(0, whole.size() / 2)));
   EXPECT_EQ(result.Status(), ExtractStatus::kFailed);
   EXPECT_FALSE(result.messages.empty());
   // The directory at the end is gone; the member before the cut is intact.
-  EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), kDiz);
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);
   ExpectOutsideUntouched();
 }
 
@@ -180,7 +174,7 @@ TEST_F(ExtractTest, MatchesTheBaseNameIgnoringCaseAndWritesTheRequestedName) {
     if (c.matches) {
       EXPECT_EQ(result.Status(), ExtractStatus::kExtracted);
       EXPECT_EQ(DestEntries(), std::vector<std::string>{"FILE_ID.DIZ"});
-      EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), kDiz);
+      EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);
       unlink((dest_ + "/FILE_ID.DIZ").c_str());
     } else {
       EXPECT_EQ(result.Status(), ExtractStatus::kNothingMatched);
@@ -193,7 +187,7 @@ TEST_F(ExtractTest, TheFirstMatchWins) {
   const ExtractResult result = Extract(Archive(
       "X.ZIP", MakeZip({{"A/FILE_ID.DIZ", "first"}, {"B/file_id.diz", "second"}})));
   EXPECT_EQ(result.Status(), ExtractStatus::kExtracted);
-  EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), "first");
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), "first");
   EXPECT_TRUE(HasMessage(result, "already extracted"));
 }
 
@@ -202,13 +196,13 @@ TEST_F(ExtractTest, NamesAfterTheArchiveThatLookLikeOptionsAreNames) {
       Extract(Archive("X.ZIP", MakeZip({{"-o", "dash"}, {"FILE_ID.DIZ", kDiz}})), {"./-o", "-e"});
   EXPECT_EQ(result.Status(), ExtractStatus::kExtracted);
   EXPECT_EQ(DestEntries(), std::vector<std::string>{"-o"});
-  EXPECT_EQ(ReadFile(dest_ + "/-o"), "dash");
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/-o"), "dash");
 }
 
 TEST_F(ExtractTest, EmptyMemberGivesAnEmptyFile) {
   const ExtractResult result = Extract(Archive("X.ZIP", MakeZip({{"FILE_ID.DIZ", ""}})));
   EXPECT_EQ(result.Status(), ExtractStatus::kExtracted);
-  EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), "");
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), "");
 }
 
 TEST_F(ExtractTest, RequestedNamesThatAreNoPlainNameAreRefused) {
@@ -228,11 +222,11 @@ TEST_F(ExtractTest, MissingDestIsCreatedOneLevel) {
   const std::string archive = Archive("X.ZIP", MakeZip({{"FILE_ID.DIZ", kDiz}}));
   EXPECT_EQ(ExtractMembers(archive, dest_ + "/", {"FILE_ID.DIZ"}, {}).Status(),
             ExtractStatus::kExtracted);
-  EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), kDiz);
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);
 
   const ExtractResult deep = ExtractMembers(archive, root_.Join("no/such/"), {"FILE_ID.DIZ"}, {});
   EXPECT_EQ(deep.Status(), ExtractStatus::kFailed);
-  EXPECT_FALSE(ReadFile(root_.Join("no/such/FILE_ID.DIZ")));
+  EXPECT_FALSE(ReadFileIfExists(root_.Join("no/such/FILE_ID.DIZ")));
 }
 
 TEST_F(ExtractTest, DestThatIsALinkIsNotFollowed) {
@@ -254,7 +248,7 @@ TEST_F(ExtractTest, NoDestIsMadeForAnArchiveThatCannotBeOpened) {
     const ExtractResult result = Extract(root_.Join("in/" + name));
     EXPECT_EQ(result.Status(), ExtractStatus::kFailed);
     EXPECT_FALSE(result.messages.empty());
-    EXPECT_FALSE(ReadFile(dest_));
+    EXPECT_FALSE(ReadFileIfExists(dest_));
   }
 }
 
@@ -278,7 +272,7 @@ TEST_F(ExtractTest, MemberPathsNeverLeaveDest) {
     const ExtractResult result = Extract(Archive("X.ZIP", MakeZip({{stored, kDiz}})));
     EXPECT_EQ(result.Status(), ExtractStatus::kExtracted);
     EXPECT_EQ(DestEntries(), std::vector<std::string>{"FILE_ID.DIZ"});
-    EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), kDiz);
+    EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);
     ExpectOutsideUntouched();
     unlink((dest_ + "/FILE_ID.DIZ").c_str());
   }
@@ -299,7 +293,7 @@ TEST_F(ExtractTest, LinkAndDirectoryMembersAreSkippedForALaterRegularOne) {
   const ExtractResult result =
       Extract(Archive("X.ZIP", MakeZip({link, dir_without_slash, {"DOOR/FILE_ID.DIZ", kDiz}})));
   EXPECT_EQ(result.Status(), ExtractStatus::kExtracted);
-  EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), kDiz);
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);
   struct stat st;
   ASSERT_EQ(lstat((dest_ + "/FILE_ID.DIZ").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -341,14 +335,14 @@ TEST_F(ExtractTest, NothingIsWrittenThroughWhatStandsAtTheOutputName) {
 TEST_F(ExtractTest, AnExistingRegularFileIsReplacedOnlyWhenAllowed) {
   const std::string archive = Archive("X.ZIP", MakeZip({{"FILE_ID.DIZ", kDiz}}));
   mkdir(dest_.c_str(), 0755);
-  WriteFile(dest_ + "/FILE_ID.DIZ", "old old old old old old old old\n");
+  WriteFileBytes(dest_ + "/FILE_ID.DIZ", "old old old old old old old old\n");
 
   const ExtractResult kept = Extract(archive, {"FILE_ID.DIZ"}, {}, /*overwrite=*/false);
   EXPECT_EQ(kept.Status(), ExtractStatus::kNothingMatched);
-  EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), "old old old old old old old old\n");
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), "old old old old old old old old\n");
 
   EXPECT_EQ(Extract(archive).Status(), ExtractStatus::kExtracted);
-  EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), kDiz);  // shorter, so the old tail is gone
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);  // shorter, so the old tail is gone
 }
 
 // --- sizes, time and damage ----------------------------------------------
@@ -357,26 +351,26 @@ TEST_F(ExtractTest, AtMostTheFirst64KiBOfAMemberAreWritten) {
   const std::string long_text = RandomBytes(200000, 3);
   const ExtractResult stored = Extract(Archive("S.ZIP", MakeZip({{"FILE_ID.DIZ", long_text}})));
   EXPECT_EQ(stored.Status(), ExtractStatus::kExtracted);
-  EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), long_text.substr(0, 65536));
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), long_text.substr(0, 65536));
   EXPECT_TRUE(HasMessage(stored, "only the first 65536 bytes"));
 
   // 2 GiB of zeros in about 2 MB, followed by an ordinary member.
   const ExtractResult bomb = Extract(Archive(
-      "B.ZIP", MakeZip({testing::ZeroBomb("FILE_ID.DIZ", 2048), {"README", "after"}})));
+      "B.ZIP", MakeZip({ZeroBomb("FILE_ID.DIZ", 2048), {"README", "after"}})));
   EXPECT_EQ(bomb.Status(), ExtractStatus::kExtracted);
-  EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), std::string(65536, '\0'));
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), std::string(65536, '\0'));
 }
 
 TEST_F(ExtractTest, AStreamedBombWithoutDirectoryIsCutToo) {
   // With the sizes behind the data and no directory at the end, the reader
   // has to inflate the member to get past it.
-  testing::ZipMember bomb = testing::ZeroBomb("FILE_ID.DIZ", 64);
+  ZipMember bomb = ZeroBomb("FILE_ID.DIZ", 64);
   bomb.descriptor = true;
   const ExtractResult result =
-      Extract(Archive("X.ZIP", testing::MakeZipWithoutDirectory({bomb, {"README", "after"}})),
+      Extract(Archive("X.ZIP", MakeZipWithoutDirectory({bomb, {"README", "after"}})),
               {"FILE_ID.DIZ", "README"});
-  EXPECT_EQ(ReadFile(dest_ + "/FILE_ID.DIZ"), std::string(65536, '\0'));
-  EXPECT_EQ(ReadFile(dest_ + "/README"), "after");
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), std::string(65536, '\0'));
+  EXPECT_EQ(ReadFileIfExists(dest_ + "/README"), "after");
   ExpectOutsideUntouched();
 }
 
@@ -386,12 +380,12 @@ TEST_F(ExtractTest, LyingSizesDoNotLeadPastTheLimitOrOutOfTheArchive) {
   longer.size = 100000000;
   const ExtractResult past_end = Extract(Archive("L.ZIP", MakeZip({longer})));
   EXPECT_EQ(past_end.Status(), ExtractStatus::kFailed);
-  EXPECT_FALSE(ReadFile(dest_ + "/FILE_ID.DIZ"));
+  EXPECT_FALSE(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"));
 
   ZipMember shorter{"FILE_ID.DIZ", RandomBytes(100000, 4)};
   shorter.size = 10;
   Extract(Archive("S.ZIP", MakeZip({shorter})));
-  const std::optional<std::string> written = ReadFile(dest_ + "/FILE_ID.DIZ");
+  const std::optional<std::string> written = ReadFileIfExists(dest_ + "/FILE_ID.DIZ");
   ASSERT_TRUE(written);
   EXPECT_LE(written->size(), 65536u);
   ExpectOutsideUntouched();
@@ -416,7 +410,7 @@ TEST_F(ExtractTest, DamagedArchivesFailWithoutWriting) {
     const ExtractResult result = Extract(Archive("X.ZIP", c.bytes));
     EXPECT_EQ(result.Status(), ExtractStatus::kFailed);
     EXPECT_FALSE(result.messages.empty());
-    EXPECT_FALSE(ReadFile(dest_ + "/FILE_ID.DIZ"));
+    EXPECT_FALSE(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"));
     ExpectOutsideUntouched();
   }
 }
@@ -430,7 +424,7 @@ TEST_F(ExtractTest, BadDataIsNotWritten) {
   for (const ZipMember& m : {bad_crc, bad_deflate}) {
     const ExtractResult result = Extract(Archive("X.ZIP", MakeZip({m})));
     EXPECT_EQ(result.Status(), ExtractStatus::kFailed);
-    EXPECT_FALSE(ReadFile(dest_ + "/FILE_ID.DIZ"));
+    EXPECT_FALSE(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"));
   }
 }
 
@@ -451,7 +445,7 @@ TEST_F(ExtractTest, GivesUpAtTheLimitsOfTimeAndEntries) {
   const ExtractResult capped = Extract(archive, {"FILE_ID.DIZ"}, few);
   EXPECT_EQ(capped.Status(), ExtractStatus::kFailed);
   EXPECT_TRUE(HasMessage(capped, "gave up after 3 entries"));
-  EXPECT_FALSE(ReadFile(dest_ + "/FILE_ID.DIZ"));
+  EXPECT_FALSE(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"));
 }
 
 }  // namespace

@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "archivers/test_support.h"
-#include "runtime/test_support.h"
-#include "archivers/test_zip_writer.h"
+#include "testing/files.h"
+#include "testing/process.h"
+#include "testing/temp_dir.h"
+#include "testing/zip_writer.h"
 
 namespace mrl {
 namespace {
 
-using testing::BuiltProgram;
-using testing::HaveCommand;
-using testing::MakeZip;
-using testing::ReadFile;
-using testing::RunProcess;
-using testing::TreeOf;
-using testing::WriteFile;
 
 const std::string kDiz = "Best Door Ever v1.0\r\nA door for your BBS\r\n";
 
@@ -29,7 +23,7 @@ std::string ReplaceArjName(std::string arj, const std::string& from, const std::
   const size_t size = static_cast<unsigned char>(arj[header + 2]) |
                       static_cast<unsigned char>(arj[header + 3]) << 8;
   arj.replace(at, from.size(), to);
-  const uint32_t crc = testing::Crc32(std::string_view(arj).substr(header + 4, size));
+  const uint32_t crc = Crc32(std::string_view(arj).substr(header + 4, size));
   for (int i = 0; i < 4; ++i) arj[header + 4 + size + i] = static_cast<char>(crc >> (8 * i));
   return arj;
 }
@@ -44,61 +38,61 @@ class ProgramsTest : public ::testing::Test {
 };
 
 TEST_F(ProgramsTest, PkunzipWithTheLineMorlendPasses) {
-  WriteFile(files_ + "/X.ZIP", MakeZip({{"README.TXT", "r"}, {"file_id.diz", kDiz}}));
+  WriteFileBytes(files_ + "/X.ZIP", MakeZip({{"README.TXT", "r"}, {"file_id.diz", kDiz}}));
   const auto run = RunProcess(
-      {BuiltProgram("PKUNZIP.EXE"), "-e", "-o", files_ + "/X.ZIP", work_ + "/", "FILE_ID.DIZ"});
+      {BuiltProgram("archivers/PKUNZIP.EXE"), "-e", "-o", files_ + "/X.ZIP", work_ + "/", "FILE_ID.DIZ"});
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(ReadFile(work_ + "/FILE_ID.DIZ"), kDiz);
+  EXPECT_EQ(ReadFileIfExists(work_ + "/FILE_ID.DIZ"), kDiz);
   EXPECT_EQ(TreeOf(work_), std::vector<std::string>{"FILE_ID.DIZ"});
 }
 
 TEST_F(ProgramsTest, LhaWithTheLineMorlendPasses) {
   if (!HaveCommand("jlha")) GTEST_SKIP() << "jlha is not installed";
-  WriteFile(files_ + "/FILE_ID.DIZ", kDiz);
+  WriteFileBytes(files_ + "/FILE_ID.DIZ", kDiz);
   ASSERT_EQ(RunProcess({"jlha", "a", "X.LZH", "FILE_ID.DIZ"}, files_).status, 0);
   const auto run = RunProcess(
-      {BuiltProgram("LHA.EXE"), "e", files_ + "/X.LZH", work_ + "/", "FILE_ID.DIZ", ">", "nul"});
+      {BuiltProgram("archivers/LHA.EXE"), "e", files_ + "/X.LZH", work_ + "/", "FILE_ID.DIZ", ">", "nul"});
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(ReadFile(work_ + "/FILE_ID.DIZ"), kDiz);
+  EXPECT_EQ(ReadFileIfExists(work_ + "/FILE_ID.DIZ"), kDiz);
   EXPECT_EQ(TreeOf(work_), std::vector<std::string>{"FILE_ID.DIZ"});
 }
 
 TEST_F(ProgramsTest, ArjWithTheLineMorlendPasses) {
   if (!HaveCommand("arj")) GTEST_SKIP() << "arj is not installed";
   mkdir((files_ + "/DOOR").c_str(), 0755);
-  WriteFile(files_ + "/DOOR/FILE_ID.DIZ", kDiz);
-  WriteFile(files_ + "/README.TXT", "r");
+  WriteFileBytes(files_ + "/DOOR/FILE_ID.DIZ", kDiz);
+  WriteFileBytes(files_ + "/README.TXT", "r");
   ASSERT_EQ(RunProcess({"arj", "a", "X.ARJ", "DOOR/FILE_ID.DIZ", "README.TXT"}, files_).status, 0);
   // Without a trailing "/" arj would take a missing work directory for a
   // file name and extract into the current directory.
   for (const std::string& dest : {work_ + "/", work_}) {
     SCOPED_TRACE(dest);
     RunProcess({"rm", "-rf", work_});
-    const auto run = RunProcess({BuiltProgram("ARJ.EXE"), "e", "-y", files_ + "/X.ARJ", dest,
+    const auto run = RunProcess({BuiltProgram("archivers/ARJ.EXE"), "e", "-y", files_ + "/X.ARJ", dest,
                                  "FILE_ID.DIZ", ">", "nul"},
                                 root_.path());
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(ReadFile(work_ + "/FILE_ID.DIZ"), kDiz);
-    EXPECT_FALSE(ReadFile(root_.Join("FILE_ID.DIZ")));
+    EXPECT_EQ(ReadFileIfExists(work_ + "/FILE_ID.DIZ"), kDiz);
+    EXPECT_FALSE(ReadFileIfExists(root_.Join("FILE_ID.DIZ")));
   }
 }
 
 TEST_F(ProgramsTest, ArjKeepsDotDotMembersInsideTheDestination) {
   if (!HaveCommand("arj")) GTEST_SKIP() << "arj is not installed";
   mkdir((files_ + "/aa").c_str(), 0755);
-  WriteFile(files_ + "/aa/FILE_ID.DIZ", kDiz);
+  WriteFileBytes(files_ + "/aa/FILE_ID.DIZ", kDiz);
   ASSERT_EQ(RunProcess({"arj", "a", "SRC.ARJ", "aa/FILE_ID.DIZ"}, files_).status, 0);
-  const std::string hostile = ReplaceArjName(*ReadFile(files_ + "/SRC.ARJ"), "aa/", "../");
+  const std::string hostile = ReplaceArjName(*ReadFileIfExists(files_ + "/SRC.ARJ"), "aa/", "../");
   ASSERT_FALSE(hostile.empty());
-  WriteFile(files_ + "/X.ARJ", hostile);
+  WriteFileBytes(files_ + "/X.ARJ", hostile);
   mkdir(work_.c_str(), 0755);
 
   const std::vector<std::string> before = TreeOf(root_.path());
-  const auto run = RunProcess({BuiltProgram("ARJ.EXE"), "e", "-y", files_ + "/X.ARJ", work_ + "/",
+  const auto run = RunProcess({BuiltProgram("archivers/ARJ.EXE"), "e", "-y", files_ + "/X.ARJ", work_ + "/",
                                "FILE_ID.DIZ", ">", "nul"},
                               work_);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(ReadFile(work_ + "/FILE_ID.DIZ"), kDiz);
+  EXPECT_EQ(ReadFileIfExists(work_ + "/FILE_ID.DIZ"), kDiz);
   std::vector<std::string> expected = before;
   expected.push_back("TEMP1/FILE_ID.DIZ");
   std::sort(expected.begin(), expected.end());
@@ -106,10 +100,10 @@ TEST_F(ProgramsTest, ArjKeepsDotDotMembersInsideTheDestination) {
 }
 
 TEST_F(ProgramsTest, ExitStatusTellsTheOutcome) {
-  WriteFile(files_ + "/X.ZIP", MakeZip({{"README.TXT", "r"}}));
-  WriteFile(files_ + "/BAD.ZIP", "PK garbage");
-  const std::string pkunzip = BuiltProgram("PKUNZIP.EXE");
-  const std::string lha = BuiltProgram("LHA.EXE");
+  WriteFileBytes(files_ + "/X.ZIP", MakeZip({{"README.TXT", "r"}}));
+  WriteFileBytes(files_ + "/BAD.ZIP", "PK garbage");
+  const std::string pkunzip = BuiltProgram("archivers/PKUNZIP.EXE");
+  const std::string lha = BuiltProgram("archivers/LHA.EXE");
   const struct {
     std::vector<std::string> argv;
     int status;

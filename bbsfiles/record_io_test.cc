@@ -11,23 +11,16 @@
 #include "runtime/dos.h"
 #include "runtime/error.h"
 #include "runtime/file_system.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {
 
 class RecordIoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("mrl_record_io_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Name(const char* file) const { return (dir_ / file).string(); }
+  std::string Name(const char* file) const { return dir_.Join(file); }
 
-  std::filesystem::path dir_;
+  TempDir dir_;
   FixedClock clock_{LocalDateTime{}};
   Dos dos_{RealFileSystem(), clock_};
 };
@@ -45,7 +38,7 @@ TEST_F(RecordIoTest, RecordsGoToDiskWholeAndComeBackEqual) {
     WriteRecord(f, second);
     f.Close();
   }
-  EXPECT_EQ(std::filesystem::file_size(dir_ / "AREA.DIR"), 2 * FileEntryRecord::kSize);
+  EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir_.path()) / "AREA.DIR"), 2 * FileEntryRecord::kSize);
 
   RecordFile f(dos_, Name("AREA.DIR"), FileEntryRecord::kSize);
   f.Open();
@@ -58,7 +51,7 @@ TEST_F(RecordIoTest, RecordsGoToDiskWholeAndComeBackEqual) {
 }
 
 TEST_F(RecordIoTest, PartialRecordIsAReadPastTheEnd) {
-  std::ofstream(dir_ / "SHORT.DIR", std::ios::binary) << std::string(145, 'x');
+  std::ofstream(std::filesystem::path(dir_.path()) / "SHORT.DIR", std::ios::binary) << std::string(145, 'x');
   RecordFile f(dos_, Name("SHORT.DIR"), FileEntryRecord::kSize);
   f.Open();
   FileEntryRecord got;

@@ -12,6 +12,7 @@
 #include "runtime/clock.h"
 #include "runtime/error.h"
 #include "runtime/file_system.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {
@@ -21,27 +22,10 @@ namespace fs = std::filesystem;
 // MORLEND opens the bare name, so each test runs in its own directory.
 class ConfigFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_cwd_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           (std::string("mrl_config_") + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { fs::current_path(dir_.path()); }
 
-  static void WriteBytes(const std::string& bytes) {
-    std::ofstream(kConfigFileName, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  static std::string ReadBytes() {
-    std::ifstream in(kConfigFileName, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static void WriteBytes(const std::string& bytes) { WriteFileBytes(kConfigFileName, bytes); }
+  static std::string ReadBytes() { return ReadFileIfExists(kConfigFileName).value_or(""); }
   static std::string Patterned(size_t n) {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 13 + 1);
@@ -56,7 +40,8 @@ class ConfigFileTest : public ::testing::Test {
     return 0;
   }
 
-  fs::path old_cwd_, dir_;
+  TempDir dir_;
+  CurrentDirectoryGuard cwd_;
   FixedClock clock_{LocalDateTime{}};
   Dos dos_{RealFileSystem(), clock_};
 };

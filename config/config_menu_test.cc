@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/mrlcfg_test_support.h"
+#include "testing/mrlcfg_fixture.h"
 
 namespace mrl::testing {
 namespace {

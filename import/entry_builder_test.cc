@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "import/import_test_support.h"
+#include "testing/import_fixture.h"
 #include "import/listing_reader.h"
 
 namespace mrl {
@@ -68,10 +68,13 @@ Built BuildOne(ImportFixture& f, const std::string& listing, size_t size, const 
   f.state().DirFile->Close();
   f.CloseLog();
   Built b;
-  auto records = ReadDirRecords(f.root() + "/DATA/UTIL.DIR");
+  auto records = ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR");
   EXPECT_FALSE(records.empty());
   if (!records.empty()) b.entry = records.back();
-  b.extended = ReadExtendedRecords(f.root() + "/DATA/EXTENDED.DAT");
+  // EXTENDED.DAT is made only by the first long description.
+  if (ReadFileIfExists(f.root() + "/DATA/EXTENDED.DAT")) {
+    b.extended = ReadRecordsFrom<ExtendedRecord>(f.root() + "/DATA/EXTENDED.DAT");
+  }
   b.log = f.LogEventTexts();
   return b;
 }
@@ -172,7 +175,7 @@ TEST(BuildEntry, ExtendedRecordCreatedTwiceOrAppended) {
   {
     ImportFixture f;
     f.SetUpArea({});
-    WriteHostFile(f.root() + "/DATA/EXTENDED.DAT", "");
+    WriteFileBytes(f.root() + "/DATA/EXTENDED.DAT", "");
     Built b = BuildOne(f, "FOO.ZIP      d\r\n + one\r\n", 10);
     ASSERT_EQ(b.extended.size(), 1u);
     EXPECT_EQ(b.entry.ExtPointer(), 0);
@@ -180,7 +183,7 @@ TEST(BuildEntry, ExtendedRecordCreatedTwiceOrAppended) {
   {
     ImportFixture f;
     f.SetUpArea({});
-    WriteHostFile(f.root() + "/DATA/EXTENDED.DAT", std::string(3 * 204, 'e'));
+    WriteFileBytes(f.root() + "/DATA/EXTENDED.DAT", std::string(3 * 204, 'e'));
     Built b = BuildOne(f, "FOO.ZIP      d\r\n + one\r\n", 10);
     ASSERT_EQ(b.extended.size(), 4u);
     EXPECT_EQ(b.entry.ExtPointer(), 3);
@@ -202,7 +205,7 @@ TEST(BuildEntry, CarriesTheBbsBytesOfTheLastRecordRead) {
   FileEntryRecord old;
   old.SetFileName("OLD     .ZIP");
   for (size_t i = 0; i < 10; ++i) old.bytes()[136 + i] = static_cast<uint8_t>(0xA0 + i);
-  WriteHostFile(f.root() + "/DATA/UTIL.DIR", RecordBytes(old));
+  WriteFileBytes(f.root() + "/DATA/UTIL.DIR", RecordBytes(old));
   f.SetUpArea({});
   Built b = BuildOne(f, "FOO.ZIP      x\r\n", 10);
   for (size_t i = 0; i < 10; ++i) EXPECT_EQ(b.entry.bytes()[136 + i], 0xA0 + i);
@@ -212,11 +215,11 @@ TEST(BuildEntry, FailureBeforeTheWriteLeavesNoEntry) {
   ImportFixture f;
   f.SetUpArea({});
   RunContext& run = ReadNewEntry(f, "FOO.ZIP      d\r\n + ext\r\n");
-  WriteHostFile(f.root() + "/DATA/USERS.DAT", "");  // too short: the look-up fails
+  WriteFileBytes(f.root() + "/DATA/USERS.DAT", "");  // too short: the look-up fails
   EXPECT_THROW(BuildEntry(run), RunError);
   EXPECT_EQ(f.state().DirFile->Size(), 0u);
   // The extended record already appended stays, with nothing pointing to it.
-  EXPECT_EQ(ReadExtendedRecords(f.root() + "/DATA/EXTENDED.DAT").size(), 2u);
+  EXPECT_EQ(ReadRecordsFrom<ExtendedRecord>(f.root() + "/DATA/EXTENDED.DAT").size(), 2u);
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "import/import_test_support.h"
+#include "testing/import_fixture.h"
 #include "import/morlend_app.h"
 #include "runtime/ctrl_break.h"
-#include "runtime/fault_injection.h"
+#include "testing/faulty_file_system.h"
 
 namespace mrl {
 namespace {
@@ -141,7 +141,7 @@ TEST(ExitReport, FullDiskLosesNothingImported) {
     listing += name + std::string(13 - name.size(), ' ') + "file " + std::to_string(i) + "\r\n";
   }
   f.WriteListing(listing);
-  const std::string cfg_before = ReadHostFile(f.root() + "/MORLEND.CFG");
+  const std::string cfg_before = ReadFileBytes(f.root() + "/MORLEND.CFG");
   FaultyFileSystem full(RealFileSystem());
   full.LimitBytesWritten(5 * 146 + 600);  // room for a few entries and their log lines
   Outcome o = RunOn(f, full);
@@ -150,7 +150,7 @@ TEST(ExitReport, FullDiskLosesNothingImported) {
   EXPECT_EQ(dir_size % 146, 0u);
   EXPECT_LT(dir_size, 20u * 146);
   EXPECT_TRUE(fs::exists(f.root() + "/FILES/FILES.BBS"));
-  EXPECT_EQ(ReadHostFile(f.root() + "/MORLEND.CFG"), cfg_before);
+  EXPECT_EQ(ReadFileBytes(f.root() + "/MORLEND.CFG"), cfg_before);
   EXPECT_NE(ScreenText(f).find("Morlend detected run-time error 101 at "), std::string::npos);
 
   // The next run, with room again, imports only the rest.
@@ -163,7 +163,7 @@ TEST(ExitReport, FailureInsideTheReportBecomesTheStatus) {
   ImportFixture f;
   f.WriteBbs({TestArea{}});
   // A log that cannot be opened: the report's first log line fails.
-  WriteHostFile(f.root() + "/MORLEND.LOG", "");
+  WriteFileBytes(f.root() + "/MORLEND.LOG", "");
   fs::permissions(f.root() + "/MORLEND.LOG", fs::perms::owner_read);
   Dos dos(RealFileSystem(), f.clock());
   const int status = RunMorlend(dos, f.console(), {});

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/test_support.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {

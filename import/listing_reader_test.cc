@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "import/import_test_support.h"
+#include "testing/import_fixture.h"
 
 namespace mrl {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "import/entry_builder.h"
-#include "import/import_test_support.h"
+#include "testing/import_fixture.h"
 #include "import/morlend_app.h"
 
 namespace mrl {
@@ -69,14 +69,14 @@ TEST(RunDriver, ImportsTheExampleListing) {
   RunOutcome r = RunAll(f);
   EXPECT_EQ(r.status, 0);
 
-  auto dir = ReadDirRecords(f.root() + "/DATA/UTIL.DIR");
+  auto dir = ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR");
   ASSERT_EQ(dir.size(), 3u);
   EXPECT_EQ(dir[1].FileName(), "FOO     .ZIP");
   EXPECT_EQ(dir[1].ExtPointer(), -1);
   EXPECT_EQ(dir[2].FileName(), "BAR     .ZIP");
   EXPECT_EQ(dir[2].Description(), "Second file");
   EXPECT_EQ(dir[2].ExtPointer(), 1);
-  auto ext = ReadExtendedRecords(f.root() + "/DATA/EXTENDED.DAT");
+  auto ext = ReadRecordsFrom<ExtendedRecord>(f.root() + "/DATA/EXTENDED.DAT");
   ASSERT_EQ(ext.size(), 2u);
   EXPECT_EQ(ext[1].ExtLine(1), "more text");
   EXPECT_EQ(ext[1].ExtLine(2), "last text");
@@ -145,13 +145,13 @@ TEST(RunDriver, CdRomAreaImportedWhileEmptyAndListingKept) {
   f.AddUpload("FOO.ZIP", 10);
   f.WriteListing("FOO.ZIP      x\r\n");
   ASSERT_EQ(RunAll(f).status, 0);
-  EXPECT_EQ(ReadDirRecords(f.root() + "/DATA/CDROM.DIR").size(), 1u);
+  EXPECT_EQ(ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/CDROM.DIR").size(), 1u);
   EXPECT_TRUE(Exists(f.root() + "/FILES/FILES.BBS"));
 
   ImportFixture* again = &f;
   RunOutcome second = RunAll(*again);
   EXPECT_EQ(second.status, 0);
-  EXPECT_EQ(ReadDirRecords(f.root() + "/DATA/CDROM.DIR").size(), 1u);
+  EXPECT_EQ(ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/CDROM.DIR").size(), 1u);
   EXPECT_NE(f.console().RowText(4).find("No files"), std::string::npos);
 }
 
@@ -173,7 +173,7 @@ TEST(RunDriver, ListingNameFromTheCommandLine) {
   f.WriteListing("FOO.ZIP      x\r\n", "FILES", "NEW.LST");
   f.WriteListing("FOO.ZIP      from files.bbs\r\n");
   ASSERT_EQ(RunAll(f, {"7", "NEW.LST"}).status, 0);
-  auto dir = ReadDirRecords(f.root() + "/DATA/UTIL.DIR");
+  auto dir = ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR");
   ASSERT_EQ(dir.size(), 1u);
   EXPECT_EQ(dir[0].UploaderNum(), 7);
   EXPECT_EQ(dir[0].Description(), "x");
@@ -187,10 +187,10 @@ TEST(RunDriver, ConfigurationWrittenBackWhole) {
   f.config.Reserved()[337] = 0xA5;
   f.WriteBbs({});
   const std::string cfg = RecordBytes(f.config);
-  WriteHostFile(f.root() + "/MORLEND.CFG", cfg + std::string(885, 'z'));
+  WriteFileBytes(f.root() + "/MORLEND.CFG", cfg + std::string(885, 'z'));
   RunOutcome r = RunAll(f);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ReadHostFile(f.root() + "/MORLEND.CFG"), cfg);
+  EXPECT_EQ(ReadFileBytes(f.root() + "/MORLEND.CFG"), cfg);
   EXPECT_EQ(r.log, std::vector<std::string>{"~|0 file(s) uploaded and 0 duplicate(s)."});
 }
 
@@ -207,7 +207,7 @@ TEST(RunDriver, MoreThan2000KnownNamesAllCount) {
   f.WriteListing("F2400.ZIP    late\r\n");
   RunOutcome r = RunAll(f);
   EXPECT_EQ(r.log.front(), "-|Failed  F2400.ZIP    is a duplicate.");
-  EXPECT_EQ(ReadDirRecords(f.root() + "/DATA/UTIL.DIR").size(), 2500u);
+  EXPECT_EQ(ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR").size(), 2500u);
 }
 
 TEST(RunDriver, DosDataPathThroughADriveMap) {
@@ -227,14 +227,14 @@ TEST(RunDriver, DosDataPathThroughADriveMap) {
   drives.Map('C', f.root());
   Dos dos(RealFileSystem(), f.clock(), drives);
   EXPECT_EQ(RunMorlend(dos, f.console(), {}), 0);
-  auto dir = ReadDirRecords(f.root() + "/BBS/DATA/UTIL.DIR");
+  auto dir = ReadRecordsFrom<FileEntryRecord>(f.root() + "/BBS/DATA/UTIL.DIR");
   ASSERT_EQ(dir.size(), 1u);
   EXPECT_EQ(dir[0].FileName(), "FOO     .ZIP");
   EXPECT_FALSE(Exists(f.root() + "/BBS/FILES/FILES.BBS"));
 
   // Without its final backslash the data path names files that do not exist.
   f.general.SetDataPath("C:\\BBS\\DATA");
-  WriteHostFile(f.root() + "/RENEGADE.DAT", RecordBytes(f.general));
+  WriteFileBytes(f.root() + "/RENEGADE.DAT", RecordBytes(f.general));
   EXPECT_EQ(RunMorlend(dos, f.console(), {}), 0);
   const auto log = f.LogEventTexts();
   ASSERT_GE(log.size(), 2u);
@@ -254,13 +254,13 @@ TEST(RunDriver, StartFailuresEndTheRunBeforeAnyArea) {
       {"no RENEGADE.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/RENEGADE.DAT"); }, 2, "RENEGADE.DAT"},
       {"no SCHEME.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/DATA/SCHEME.DAT"); }, 2, "DATA\\SCHEME.DAT"},
       {"no FBASES.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/DATA/FBASES.DAT"); }, 2, "DATA\\FBASES.DAT"},
-      {"short MORLEND.CFG", [](ImportFixture& f) { WriteHostFile(f.root() + "/MORLEND.CFG", "x"); }, 100, ""},
-      {"short RENEGADE.DAT", [](ImportFixture& f) { WriteHostFile(f.root() + "/RENEGADE.DAT", std::string(9470, 0)); }, 100, ""},
-      {"short SCHEME.DAT", [](ImportFixture& f) { WriteHostFile(f.root() + "/DATA/SCHEME.DAT", ""); }, 100, ""},
-      {"incomplete only area", [](ImportFixture& f) { WriteHostFile(f.root() + "/DATA/FBASES.DAT", "partial"); }, 100, ""},
+      {"short MORLEND.CFG", [](ImportFixture& f) { WriteFileBytes(f.root() + "/MORLEND.CFG", "x"); }, 100, ""},
+      {"short RENEGADE.DAT", [](ImportFixture& f) { WriteFileBytes(f.root() + "/RENEGADE.DAT", std::string(9470, 0)); }, 100, ""},
+      {"short SCHEME.DAT", [](ImportFixture& f) { WriteFileBytes(f.root() + "/DATA/SCHEME.DAT", ""); }, 100, ""},
+      {"incomplete only area", [](ImportFixture& f) { WriteFileBytes(f.root() + "/DATA/FBASES.DAT", "partial"); }, 100, ""},
       {"DataPath without backslash", [](ImportFixture& f) {
          f.general.SetDataPath("DATA");
-         WriteHostFile(f.root() + "/RENEGADE.DAT", RecordBytes(f.general));
+         WriteFileBytes(f.root() + "/RENEGADE.DAT", RecordBytes(f.general));
        }, 2, "DATASCHEME.DAT"},
   };
   for (const auto& c : cases) {
@@ -288,13 +288,13 @@ TEST(RunDriver, IncompleteLastAreaRecordFailsAfterTheWholeOnes) {
   f.WriteBbs({TestArea{}});
   f.AddUpload("FOO.ZIP", 10);
   f.WriteListing("FOO.ZIP      x\r\n");
-  WriteHostFile(f.root() + "/DATA/FBASES.DAT", ReadHostFile(f.root() + "/DATA/FBASES.DAT") + "partial");
+  WriteFileBytes(f.root() + "/DATA/FBASES.DAT", ReadFileBytes(f.root() + "/DATA/FBASES.DAT") + "partial");
   RunOutcome r = RunAll(f);
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.log.size(), 3u);
   EXPECT_TRUE(r.log[1].starts_with("X|Morlend detected run-time error 100 at "));
   EXPECT_EQ(r.log[2], "~|1 file(s) uploaded and 0 duplicate(s).");
-  EXPECT_EQ(ReadDirRecords(f.root() + "/DATA/UTIL.DIR").size(), 1u);
+  EXPECT_EQ(ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR").size(), 1u);
 }
 
 TEST(RunDriver, EmptyAreaFileGivesTheEmptySummary) {
@@ -316,7 +316,7 @@ TEST(RunDriver, ReadOnlyDownloadDirectoryWithoutCdRomFlag) {
   RunOutcome r = RunAll(f);
   EXPECT_EQ(r.status, 0);
   // Every entry of the area was written before the delete failed.
-  EXPECT_EQ(ReadDirRecords(f.root() + "/DATA/UTIL.DIR").size(), 2u);
+  EXPECT_EQ(ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR").size(), 2u);
   EXPECT_TRUE(Exists(f.root() + "/FILES/FILES.BBS"));
   ASSERT_GE(r.log.size(), 5u);
   EXPECT_TRUE(r.log[2].starts_with("X|Morlend detected run-time error 5 at "));
@@ -364,14 +364,14 @@ TEST(RunDriver, HostileListingsImportWhatTheyCan) {
     EXPECT_EQ(r.status, 0) << c.what;
     ASSERT_FALSE(r.log.empty()) << c.what;
     EXPECT_EQ(r.log.back()[0], '~') << c.what;
-    const auto dir_bytes = ReadHostFile(f.root() + "/DATA/UTIL.DIR").size();
+    const auto dir_bytes = ReadFileBytes(f.root() + "/DATA/UTIL.DIR").size();
     EXPECT_EQ(dir_bytes % 146, 0u) << c.what;
     if (c.imported > 0) {
       EXPECT_GE(dir_bytes / 146, c.imported) << c.what;
     }
-    const auto ext_bytes = ReadHostFile(f.root() + "/DATA/EXTENDED.DAT").size();
+    const auto ext_bytes = ReadFileIfExists(f.root() + "/DATA/EXTENDED.DAT").value_or("").size();
     EXPECT_EQ(ext_bytes % 204, 0u) << c.what;
-    for (const auto& e : ReadDirRecords(f.root() + "/DATA/UTIL.DIR")) {
+    for (const auto& e : ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR")) {
       EXPECT_LE(e.bytes()[13], 60) << c.what;  // the description's length byte
       EXPECT_LT(e.ExtPointer(), static_cast<int32_t>(ext_bytes / 204)) << c.what;
     }

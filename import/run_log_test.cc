@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "import/import_test_support.h"
+#include "testing/import_fixture.h"
 
 namespace mrl {
 namespace {
@@ -74,7 +74,7 @@ TEST(RunLog, WrapNeverLoopsOnALongWord) {
 
 TEST(RunLog, AppendsAndNeverEmpties) {
   ImportFixture f;
-  WriteHostFile(f.root() + "/MORLEND.LOG", "old contents\r\n");
+  WriteFileBytes(f.root() + "/MORLEND.LOG", "old contents\r\n");
   RunLog log(f.dos(), f.clock());
   log.OpenRunLog();
   log.Close();

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bbsfiles/mail_header_record.h"
-#include "import/import_test_support.h"
+#include "testing/import_fixture.h"
 
 namespace mrl {
 namespace {
@@ -41,14 +41,14 @@ struct MailFixture : ImportFixture {
     fs::create_directories(root() + "/MSGS");
   }
   std::vector<MailHeaderRecord> Headers() {
-    const std::string bytes = ReadHostFile(root() + "/MSGS/EMAIL.HDR");
+    const std::string bytes = ReadFileBytes(root() + "/MSGS/EMAIL.HDR");
     std::vector<MailHeaderRecord> out(bytes.size() / 326);
     for (size_t i = 0; i < out.size(); ++i) {
       std::copy_n(bytes.data() + i * 326, 326, reinterpret_cast<char*>(out[i].bytes().data()));
     }
     return out;
   }
-  std::string Users() { return ReadHostFile(root() + "/DATA/USERS.DAT"); }
+  std::string Users() { return ReadFileBytes(root() + "/DATA/USERS.DAT"); }
 };
 
 TEST(SendSysOpNotice, NewMailFilesAndEveryHeaderByte) {
@@ -56,7 +56,7 @@ TEST(SendSysOpNotice, NewMailFilesAndEveryHeaderByte) {
   f.clock().Set(At(1995, 1, 1, 0, 0, 0, 0));
   std::string users = f.Users();
   users[1567 + 500] = 'k';  // a byte of the SysOp's that nobody interprets
-  WriteHostFile(f.root() + "/DATA/USERS.DAT", users);
+  WriteFileBytes(f.root() + "/DATA/USERS.DAT", users);
   SendSysOpNotice(f.run());
 
   auto headers = f.Headers();
@@ -80,7 +80,7 @@ TEST(SendSysOpNotice, NewMailFilesAndEveryHeaderByte) {
   want.SetDayOfWeek(0);
   want.SetSubject("Morlend 1.01 Failure");
   EXPECT_EQ(RecordBytes(h), RecordBytes(want));
-  EXPECT_EQ(ReadHostFile(f.root() + "/MSGS/EMAIL.DAT"), EncodeMailText(kNoticeText));
+  EXPECT_EQ(ReadFileBytes(f.root() + "/MSGS/EMAIL.DAT"), EncodeMailText(kNoticeText));
 
   const std::string after = f.Users();
   EXPECT_EQ(static_cast<uint8_t>(after[1567 + 443]), 1);
@@ -91,7 +91,7 @@ TEST(SendSysOpNotice, NewMailFilesAndEveryHeaderByte) {
 
 TEST(SendSysOpNotice, AppendsToExistingMail) {
   MailFixture f;
-  WriteHostFile(f.root() + "/MSGS/EMAIL.DAT", std::string(1000, 'm'));
+  WriteFileBytes(f.root() + "/MSGS/EMAIL.DAT", std::string(1000, 'm'));
   SendSysOpNotice(f.run());
   SendSysOpNotice(f.run());
   auto headers = f.Headers();
@@ -106,7 +106,7 @@ TEST(SendSysOpNotice, WaitingCountStopsAt255) {
   MailFixture f;
   std::string users = f.Users();
   users[1567 + 443] = static_cast<char>(255);
-  WriteHostFile(f.root() + "/DATA/USERS.DAT", users);
+  WriteFileBytes(f.root() + "/DATA/USERS.DAT", users);
   SendSysOpNotice(f.run());
   EXPECT_EQ(static_cast<uint8_t>(f.Users()[1567 + 443]), 255);
 }
@@ -124,7 +124,7 @@ TEST(SendSysOpNotice, WithoutUsersFileTheMailStillGoesToUserOne) {
 
 TEST(SendSysOpNotice, UsersFileTooShortFails) {
   MailFixture f;
-  WriteHostFile(f.root() + "/DATA/USERS.DAT", std::string(1567, '\0'));
+  WriteFileBytes(f.root() + "/DATA/USERS.DAT", std::string(1567, '\0'));
   EXPECT_THROW(SendSysOpNotice(f.run()), RunError);
 }
 

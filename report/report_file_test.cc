@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "runtime/test_support.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/host_options.h"
-#include "runtime/test_support.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {

@@ -8,7 +8,7 @@
 #include "runtime/dos.h"
 #include "runtime/error.h"
 #include "runtime/record_file.h"
-#include "runtime/test_support.h"
+#include "testing/temp_dir.h"
 #include "runtime/text_file.h"
 
 namespace mrl {

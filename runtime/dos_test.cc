@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "runtime/error.h"
-#include "runtime/test_support.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "runtime/error.h"
-#include "runtime/fault_injection.h"
-#include "runtime/test_support.h"
+#include "testing/faulty_file_system.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {

@@ -10,9 +10,6 @@
 //   record_file.h files of fixed-size records
 //   text_file.h   text files read and appended by the DOS rules
 //   whole_file.h  whole-file rewrite by write-beside and rename
-// Test helpers (not included here):
-//   fault_injection.h FaultyFileSystem: failing writes (full disk), opens, sync, rename
-//   test_support.h    TempDir (scratch directory under /tmp), CurrentDirectoryGuard
 #pragma once
 
 #include "runtime/clock.h"

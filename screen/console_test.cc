@@ -7,7 +7,7 @@
 
 #include "runtime/ctrl_break.h"
 #include "runtime/error.h"
-#include "screen/scripted_keys.h"
+#include "testing/scripted_keys.h"
 
 namespace mrl {
 namespace {

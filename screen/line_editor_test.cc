@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "screen/key_decoder.h"
-#include "screen/scripted_keys.h"
+#include "testing/scripted_keys.h"
 
 namespace mrl {
 namespace {

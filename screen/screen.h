@@ -9,7 +9,6 @@
 //   key_decoder.h        terminal bytes to BIOS key codes
 //   terminal_keys.h      keys read from the terminal in raw mode
 //   host_console.h       AttachHostConsole, TerminalAtLeast
-//   scripted_keys.h      a key source for tests
 //   screen_helpers.h     banner, centred lines, cursor, FileExists, colour
 //                        codes, frames
 //   colors.h             the 16 PC colours by name
@@ -25,7 +24,6 @@
 #include "screen/output_sink.h"
 #include "screen/plain_presenter.h"
 #include "screen/screen_helpers.h"
-#include "screen/scripted_keys.h"
 #include "screen/terminal_keys.h"
 #include "screen/terminal_presenter.h"
 #include "screen/terminfo.h"

@@ -11,7 +11,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/file_system.h"
-#include "runtime/test_support.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {

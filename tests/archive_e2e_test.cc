@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/test_support.h"
-#include "tests/process_util.h"
+#include "testing/temp_dir.h"
+#include "testing/files.h"
+#include "testing/process.h"
+#include "testing/tmux_session.h"
 #include "tools/bbs_tree.h"
 #include "tools/sample_bbs.h"
 
@@ -154,7 +156,7 @@ class ArchiveImport : public ::testing::Test {
   void WriteListing(const std::string& text) { bbs_->WriteFile("FILES\\FILES.BBS", text); }
 
   ProcessResult Import() {
-    ProcessResult run = RunProcess({Program("morlend")}, root_);
+    ProcessResult run = RunProcess({BuiltProgram("morlend")}, root_);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("run-time error"), std::string::npos) << run.output;
     return run;
@@ -511,10 +513,10 @@ TEST(SampleWithArchivers, ListShowsTheFileIdDescriptions) {
   TempDir t;
   const std::string sample = t.path() + "/sample";
   const ProcessResult made = RunProcess(
-      {Program("make-sample-bbs"), sample, "--archivers", BuildDir() + "/archivers"}, t.path());
+      {BuiltProgram("make-sample-bbs"), sample, "--archivers", BuildDir() + "/archivers"}, t.path());
   ASSERT_EQ(made.status, 0) << made.output;
-  EXPECT_EQ(RunProcess({Program("morlend")}, sample).status, 0);
-  const ProcessResult list = RunProcess({Program("mrllist"), "ARCHIVE"}, sample);
+  EXPECT_EQ(RunProcess({BuiltProgram("morlend")}, sample).status, 0);
+  const ProcessResult list = RunProcess({BuiltProgram("mrllist"), "ARCHIVE"}, sample);
   ASSERT_EQ(list.status, 0) << list.output;
   SCOPED_TRACE(list.output);
   const std::vector<std::pair<const char*, const char*>> archives = {
@@ -582,9 +584,9 @@ TEST_F(ArchiveImport, NoisyArchiverLeavesTheScreenAsItWas) {
     bbs_->WriteFile("FILES\\B.ARJ", arj);
     bbs_->WriteFile("FILES\\C.LZH", lha);
     WriteListing(Entry("A.ZIP", "a zip") + Entry("B.ARJ", "an arj") + Entry("C.LZH", "an lha"));
-    TmuxSession tmux(Program("morlend"), root_);
+    TmuxSession tmux(BuiltProgram("morlend"), root_);
     EXPECT_TRUE(tmux.ok());
-    EXPECT_TRUE(tmux.WaitForExit());
+    EXPECT_GE(tmux.WaitForExit(), 0);
     return std::make_pair(tmux.Capture(), tmux.Capture(true));
   };
   const auto quiet = final_screen(0);

@@ -14,8 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/test_support.h"
-#include "tests/process_util.h"
+#include "testing/files.h"
+#include "testing/process.h"
+#include "testing/temp_dir.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl::e2e {
@@ -52,25 +53,14 @@ struct Outputs {
   std::string out, err;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+std::string Slurp(const std::string& path) { return ReadFileIfExists(path).value_or(""); }
 
 // Runs a program in dir with stdout and stderr kept apart (in scratch).
 Outputs RunSplit(const std::vector<std::string>& argv, const std::string& dir, const std::string& scratch,
              const std::string& env = "") {
   std::string command = env.empty() ? "" : env + " ";
-  for (const auto& a : argv) command += Quote(a) + " ";
-  command += ">" + Quote(scratch + "/out") + " 2>" + Quote(scratch + "/err");
+  for (const auto& a : argv) command += ShellQuote(a) + " ";
+  command += ">" + ShellQuote(scratch + "/out") + " 2>" + ShellQuote(scratch + "/err");
   ProcessResult r = RunProcess({"/bin/sh", "-c", command}, dir);
   return Outputs{r.status, Slurp(scratch + "/out"), Slurp(scratch + "/err")};
 }
@@ -125,7 +115,7 @@ TEST(CommandLine, TableOfCasesForAllThreePrograms) {
     for (const auto& a : c.args) shown += " " + a;
     SCOPED_TRACE(shown);
     const auto before = Snapshot(t.path());
-    std::vector<std::string> argv{Program(c.program)};
+    std::vector<std::string> argv{BuiltProgram(c.program)};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const Outputs r = RunSplit(argv, t.path(), scratch.path());
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
@@ -150,7 +140,7 @@ TEST(CommandLine, NegativeUploaderAndDashListingAreTaken) {
   TempDir t, scratch;
   BbsTree bbs(t.path());
   MakeTree(bbs);
-  Outputs r = RunSplit({Program("morlend"), "-5", "--", "-x"}, t.path(), scratch.path());
+  Outputs r = RunSplit({BuiltProgram("morlend"), "-5", "--", "-x"}, t.path(), scratch.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("1 file(s) uploaded and 0 duplicate(s)."), std::string::npos) << r.out;
   const auto entries = bbs.ReadDir("UTIL");
@@ -193,7 +183,7 @@ TEST(ExitStatus, FailedRunsGiveTheirCodeOnlyWhenAsked) {
       BbsTree bbs(t.path());
       MakeTree(bbs);
       c.spoil(bbs);
-      std::vector<std::string> argv{Program("morlend")};
+      std::vector<std::string> argv{BuiltProgram("morlend")};
       if (asked) argv.push_back("--exit-status");
       const Outputs r = RunSplit(argv, t.path(), scratch.path());
       EXPECT_EQ(r.status, asked ? c.code : 0);
@@ -223,7 +213,7 @@ TEST(ExitStatus, CtrlBreakIs255) {
   bbs.WriteFile("FILES\\FILES.BBS", listing);
   const std::string dir = t.path() + "/DATA/BIG.DIR";
   const int pid = StartProcess({"/bin/sh", "-c",
-                                "exec " + Program("morlend") + " --exit-status 2>" + Quote(scratch.path() + "/err")},
+                                "exec " + BuiltProgram("morlend") + " --exit-status 2>" + ShellQuote(scratch.path() + "/err")},
                                t.path(), scratch.path() + "/out");
   for (int i = 0; i < 2000 && (!fs::exists(dir) || fs::file_size(dir) < 146 * 20); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -240,13 +230,13 @@ TEST(Quiet, NothingOnStdoutUnlessTheRunFails) {
   TempDir t, scratch;
   BbsTree bbs(t.path());
   MakeTree(bbs);
-  Outputs ok = RunSplit({Program("morlend"), "--quiet"}, t.path(), scratch.path());
+  Outputs ok = RunSplit({BuiltProgram("morlend"), "--quiet"}, t.path(), scratch.path());
   EXPECT_EQ(ok.status, 0);
   EXPECT_EQ(ok.out, "");
   EXPECT_EQ(ok.err, "");
   EXPECT_EQ(bbs.ReadDir("UTIL").size(), 1u);
   fs::remove(t.path() + "/MORLEND.CFG");
-  Outputs failed = RunSplit({Program("morlend"), "-q"}, t.path(), scratch.path());
+  Outputs failed = RunSplit({BuiltProgram("morlend"), "-q"}, t.path(), scratch.path());
   EXPECT_EQ(failed.status, 0);
   EXPECT_NE(failed.out.find("Morlend detected run-time error 2 at "), std::string::npos) << failed.out;
   EXPECT_EQ(Lines(failed.err), 1);

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/test_support.h"
-#include "tests/process_util.h"
+#include "testing/temp_dir.h"
+#include "testing/files.h"
+#include "testing/process.h"
+#include "testing/tmux_session.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl::e2e {
@@ -38,9 +40,9 @@ TEST(MorlendTerminal, BannerAreaLinesAndSummaryAt80x25) {
   TempDir t;
   BbsTree bbs(t.path());
   MakeTree(bbs);
-  TmuxSession tmux(Program("morlend"), t.path());
+  TmuxSession tmux(BuiltProgram("morlend"), t.path());
   ASSERT_TRUE(tmux.ok());
-  ASSERT_TRUE(tmux.WaitForExit());
+  ASSERT_GE(tmux.WaitForExit(), 0);
   const auto rows = tmux.Capture();
   std::string screen;
   for (const auto& row : rows) screen += row + "\n";
@@ -63,7 +65,7 @@ TEST(MorlendPipe, PlainLinesWithoutEscapes) {
   TempDir t;
   BbsTree bbs(t.path());
   MakeTree(bbs);
-  ProcessResult r = RunProcess({Program("morlend")}, t.path());
+  ProcessResult r = RunProcess({BuiltProgram("morlend")}, t.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find('\x1b'), std::string::npos);
   EXPECT_NE(r.output.find("Morlend version 1.01"), std::string::npos) << r.output;
@@ -98,7 +100,7 @@ TEST_P(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
   }
   bbs.WriteFile("FILES\\FILES.BBS", listing);
   const std::string dir = t.path() + "/DATA/BIG.DIR";
-  const int pid = StartProcess({Program("morlend")}, t.path(), t.path() + "/out.txt");
+  const int pid = StartProcess({BuiltProgram("morlend")}, t.path(), t.path() + "/out.txt");
   // Interrupt once the import is under way.
   for (int i = 0; i < 2000 && (!fs::exists(dir) || fs::file_size(dir) < 146 * 20); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -124,7 +126,7 @@ TEST_P(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
               std::string::npos);
   }
 
-  ProcessResult again = RunProcess({Program("morlend")}, t.path());
+  ProcessResult again = RunProcess({BuiltProgram("morlend")}, t.path());
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(bbs.ReadDir("BIG").size(), static_cast<size_t>(kFiles));
   EXPECT_NE(again.output.find(std::to_string(kFiles - imported.size()) + " file(s) uploaded and " +
@@ -145,7 +147,7 @@ TEST(MorlendClock, FakedDateReachesRecordsAndLog) {
   const std::string asan_options =
       std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
   ProcessResult r = RunProcess(
-      {"/usr/bin/env", asan_options, "faketime", "1994-06-15 09:05:03", Program("morlend")}, t.path());
+      {"/usr/bin/env", asan_options, "faketime", "1994-06-15 09:05:03", BuiltProgram("morlend")}, t.path());
   ASSERT_EQ(r.status, 0) << r.output;
   const auto entries = bbs.ReadDir("TEN");
   ASSERT_EQ(entries.size(), 2u);
@@ -158,11 +160,11 @@ TEST(MorlendClock, FakedDateReachesRecordsAndLog) {
 TEST(SampleBbs, MakesImportsAndLists) {
   TempDir t;
   const std::string sample = t.path() + "/sample";
-  ASSERT_EQ(RunProcess({Program("make-sample-bbs"), sample}, t.path()).status, 0);
-  ProcessResult run = RunProcess({Program("morlend")}, sample);
+  ASSERT_EQ(RunProcess({BuiltProgram("make-sample-bbs"), sample}, t.path()).status, 0);
+  ProcessResult run = RunProcess({BuiltProgram("morlend")}, sample);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("file(s) uploaded and"), std::string::npos) << run.output;
-  ProcessResult list = RunProcess({Program("mrllist")}, sample);
+  ProcessResult list = RunProcess({BuiltProgram("mrllist")}, sample);
   EXPECT_EQ(list.status, 0) << list.output;
   EXPECT_FALSE(list.output.empty());
 }

@@ -21,6 +21,7 @@
 #include "bbsfiles/scheme_record.h"
 #include "bbsfiles/user_record.h"
 #include "config/config_record.h"
+#include "testing/files.h"
 
 namespace mrl {
 
@@ -112,32 +113,6 @@ class BbsTree {
   std::map<char, std::filesystem::path> drives_;
   GeneralRecord general_;
 };
-
-// Host-path helpers the tree is built on.
-std::string ReadFileBytes(const std::filesystem::path& path);
-void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
-
-template <class R>
-void WriteRecordsTo(const std::filesystem::path& path, const std::vector<R>& records) {
-  std::string bytes;
-  bytes.reserve(records.size() * R::kSize);
-  for (const R& r : records) bytes.append(reinterpret_cast<const char*>(r.bytes().data()), R::kSize);
-  WriteFileBytes(path, bytes);
-}
-
-// The whole records of a file; *trailing_bytes gets what follows the last.
-template <class R>
-std::vector<R> ReadRecordsFrom(const std::filesystem::path& path,
-                               size_t* trailing_bytes = nullptr) {
-  const std::string bytes = ReadFileBytes(path);
-  std::vector<R> records(bytes.size() / R::kSize);
-  for (size_t i = 0; i < records.size(); ++i) {
-    const char* from = bytes.data() + i * R::kSize;
-    std::copy(from, from + R::kSize, reinterpret_cast<char*>(records[i].bytes().data()));
-  }
-  if (trailing_bytes != nullptr) *trailing_bytes = bytes.size() % R::kSize;
-  return records;
-}
 
 // "foo.zip" as a .DIR file holds it: "FOO     .ZIP". A name without a dot
 // is padded to 12 characters.

@@ -14,6 +14,7 @@
 #include "runtime/file_system.h"
 #include "runtime/record_file.h"
 #include "tools/sample_bbs.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {
@@ -22,13 +23,6 @@ namespace fs = std::filesystem;
 
 class BbsTreeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            (std::string("mrl_tree_") + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Reads a record back through the run-time layer, as the programs do.
   template <class R>
@@ -43,7 +37,8 @@ class BbsTreeTest : public ::testing::Test {
     return r;
   }
 
-  fs::path root_;
+  TempDir dir_;
+  fs::path root_ = fs::path(dir_.path()) / "bbs";
 };
 
 TEST(PaddedEntryNameTest, Forms) {

@@ -14,6 +14,7 @@
 #include "screen/screen_helpers.h"
 #include "tools/bbs_tree.h"
 #include "tools/sample_bbs.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {
@@ -46,19 +47,7 @@ TEST(DisplayNameTest, TrimsThePaddedForm) {
 // ListFiles reads RENEGADE.DAT in the current directory.
 class FileListTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_cwd_ = fs::current_path();
-    root_ = fs::temp_directory_path() /
-            (std::string("mrl_list_") + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-  }
+  void SetUp() override { fs::current_path(root_); }
 
   int List(const std::vector<std::string>& areas = {}, DriveMap drives = {},
            ListFormat format = ListFormat::kText) {
@@ -70,7 +59,9 @@ class FileListTest : public ::testing::Test {
   }
   bool OutHas(const std::string& text) const { return out_.str().find(text) != std::string::npos; }
 
-  fs::path old_cwd_, root_;
+  TempDir dir_;
+  CurrentDirectoryGuard cwd_;
+  fs::path root_ = dir_.path();
   std::ostringstream out_, err_;
 };
 

@@ -1,4 +1,4 @@
-// Test helper: a file system that fails on demand, to simulate a full disk
+// A file system for tests that fails on demand, to simulate a full disk
 // or a file that cannot be opened.
 #pragma once
 

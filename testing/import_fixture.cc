@@ -1,4 +1,4 @@
-#include "import/import_test_support.h"
+#include "testing/import_fixture.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,22 +9,8 @@
 #include <stdexcept>
 
 #include "bbsfiles/record_io.h"
-#include "tools/bbs_tree.h"
 
 namespace mrl {
-namespace {
-
-template <class R>
-std::vector<R> ReadRecords(const std::string& path) {
-  const std::string bytes = ReadHostFile(path);
-  std::vector<R> out(bytes.size() / R::kSize);
-  for (size_t i = 0; i < out.size(); ++i) {
-    std::copy_n(bytes.data() + i * R::kSize, R::kSize, reinterpret_cast<char*>(out[i].bytes().data()));
-  }
-  return out;
-}
-
-}  // namespace
 
 const char kExampleListing[] =
     "FOO.ZIP      First file\r\n"
@@ -46,23 +32,6 @@ LocalDateTime TestNow() {
   now.minute = 5;
   now.second = 3;
   return now;
-}
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteHostFile(const std::string& path, const std::string& bytes) { WriteFileBytes(path, bytes); }
-
-std::vector<FileEntryRecord> ReadDirRecords(const std::string& path) {
-  return ReadRecords<FileEntryRecord>(path);
-}
-
-std::vector<ExtendedRecord> ReadExtendedRecords(const std::string& path) {
-  return ReadRecords<ExtendedRecord>(path);
 }
 
 ImportFixture::ImportFixture()
@@ -87,9 +56,9 @@ ImportFixture::ImportFixture()
 ImportFixture::~ImportFixture() = default;
 
 void ImportFixture::WriteBbs(const std::vector<TestArea>& areas, int users) {
-  WriteHostFile(root_ + "/RENEGADE.DAT", RecordBytes(general));
-  WriteHostFile(root_ + "/DATA/SCHEME.DAT", RecordBytes(scheme));
-  WriteHostFile(root_ + "/MORLEND.CFG", RecordBytes(config));
+  WriteFileBytes(root_ + "/RENEGADE.DAT", RecordBytes(general));
+  WriteFileBytes(root_ + "/DATA/SCHEME.DAT", RecordBytes(scheme));
+  WriteFileBytes(root_ + "/MORLEND.CFG", RecordBytes(config));
   std::string bases;
   for (const TestArea& a : areas) {
     FileAreaRecord r;
@@ -105,9 +74,9 @@ void ImportFixture::WriteBbs(const std::vector<TestArea>& areas, int users) {
       e.SetDescription("known");
       dir += RecordBytes(e);
     }
-    if (!a.known.empty()) WriteHostFile(root_ + "/DATA/" + a.file_name + ".DIR", dir);
+    if (!a.known.empty()) WriteFileBytes(root_ + "/DATA/" + a.file_name + ".DIR", dir);
   }
-  WriteHostFile(root_ + "/DATA/FBASES.DAT", bases);
+  WriteFileBytes(root_ + "/DATA/FBASES.DAT", bases);
   std::string user_bytes;
   for (int i = 0; i < users; ++i) {
     UserRecord u;
@@ -115,7 +84,7 @@ void ImportFixture::WriteBbs(const std::vector<TestArea>& areas, int users) {
     u.SetSecondName(i == 1 ? "Sam" : "");
     user_bytes += RecordBytes(u);
   }
-  WriteHostFile(root_ + "/DATA/USERS.DAT", user_bytes);
+  WriteFileBytes(root_ + "/DATA/USERS.DAT", user_bytes);
 }
 
 void ImportFixture::SetUpArea(const std::vector<std::string>& known, const TestArea& area) {
@@ -143,12 +112,12 @@ void ImportFixture::SetUpArea(const std::vector<std::string>& known, const TestA
 void ImportFixture::AddUpload(const std::string& name, size_t size, const std::string& download) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
-  WriteHostFile(root_ + "/" + download + "/" + name, bytes);
+  WriteFileBytes(root_ + "/" + download + "/" + name, bytes);
 }
 
 void ImportFixture::WriteListing(const std::string& text, const std::string& download,
                                  const std::string& name) {
-  WriteHostFile(root_ + "/" + download + "/" + name, text);
+  WriteFileBytes(root_ + "/" + download + "/" + name, text);
 }
 
 RunContext& ImportFixture::OpenListing(const std::string& download, const std::string& name) {

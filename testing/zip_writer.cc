@@ -1,10 +1,10 @@
-#include "archivers/test_zip_writer.h"
+#include "testing/zip_writer.h"
 
 #include <zlib.h>
 
 #include <stdexcept>
 
-namespace mrl::testing {
+namespace mrl {
 
 uint32_t Crc32(std::string_view bytes) {
   return static_cast<uint32_t>(
@@ -131,4 +131,4 @@ ZipMember ZeroBomb(const std::string& name, uint32_t mebibytes) {
   return member;
 }
 
-}  // namespace mrl::testing
+}  // namespace mrl

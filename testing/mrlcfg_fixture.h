@@ -1,6 +1,6 @@
-// Test support for MRLCFG's tests: a scratch directory that is made the
-// current directory, files written and read whole, and a program run on
-// the virtual screen with a scripted keyboard.
+// MRLCFG's test fixture: a scratch directory that is made the current
+// directory, files as byte vectors, and the program run on the virtual
+// screen with a scripted keyboard.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,9 +10,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +23,11 @@
 #include "runtime/dos.h"
 #include "runtime/exit_chain.h"
 #include "runtime/file_system.h"
-#include "runtime/test_support.h"
 #include "screen/console.h"
+#include "testing/files.h"
+#include "testing/temp_dir.h"
 
-namespace mrl::testing {
+namespace mrl {
 
 namespace fs = std::filesystem;
 
@@ -43,16 +42,14 @@ inline constexpr uint16_t kF7 = 0x4100;
 // A printable key; the scan code does not matter to the program.
 inline constexpr uint16_t Key(char c) { return static_cast<uint16_t>(static_cast<uint8_t>(c)); }
 
+// Files as byte vectors, as the configuration record is compared; a
+// missing file reads as empty.
 inline void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
 }
-
 inline std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  const std::string bytes = ReadFileIfExists(path).value_or("");
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 inline void Touch(const fs::path& path) { WriteBytes(path, {'M', 'Z'}); }
@@ -164,4 +161,4 @@ class ProgramTest : public ::testing::Test {
   std::vector<ScreenCells> screens;  // the screen as each key was taken
 };
 
-}  // namespace mrl::testing
+}  // namespace mrl

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace mrl::testing {
+namespace mrl {
 
 struct ZipMember {
   ZipMember() = default;
@@ -39,4 +39,4 @@ uint32_t Crc32(std::string_view bytes);
 // anything.
 ZipMember ZeroBomb(const std::string& name, uint32_t mebibytes);
 
-}  // namespace mrl::testing
+}  // namespace mrl

@@ -1,4 +1,4 @@
-// Test helper: a scratch directory under /tmp, removed with everything in it
+// A scratch directory under /tmp for a test, removed with everything in it
 // (read-only parts included) when the test ends.
 #pragma once
 
@@ -8,11 +8,10 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "testing/files.h"
 
 namespace mrl {
 
@@ -47,13 +46,11 @@ class TempDir {
     std::filesystem::create_directories(Join(relative));
   }
   void WriteFile(const std::string& relative, const std::string& content) const {
-    std::ofstream out(Join(relative), std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out) throw std::runtime_error("cannot write " + relative);
+    WriteFileBytes(Join(relative), content);
   }
+  // A missing file reads as empty.
   std::string ReadFile(const std::string& relative) const {
-    std::ifstream in(Join(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFileIfExists(Join(relative)).value_or("");
   }
   bool Exists(const std::string& relative) const {
     struct stat st;

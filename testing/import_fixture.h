@@ -18,8 +18,9 @@
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
-#include "runtime/test_support.h"
 #include "screen/console.h"
+#include "testing/files.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 
@@ -29,17 +30,6 @@ extern const char kExampleListing[];
 
 // Wednesday 15 June 1994, 09:05:03.
 LocalDateTime TestNow();
-
-// A missing file reads as empty.
-std::string ReadHostFile(const std::string& path);
-void WriteHostFile(const std::string& path, const std::string& bytes);
-std::vector<FileEntryRecord> ReadDirRecords(const std::string& path);
-std::vector<ExtendedRecord> ReadExtendedRecords(const std::string& path);
-
-template <class R>
-std::string RecordBytes(const R& r) {
-  return std::string(reinterpret_cast<const char*>(r.bytes().data()), R::kSize);
-}
 
 struct TestArea {
   std::string name = "Utilities";
@@ -78,7 +68,7 @@ class ImportFixture {
   void CloseLog();
   // Event lines of MORLEND.LOG as "mark|text" (the time stamp taken out).
   std::vector<std::string> LogEventTexts() const;
-  std::string LogText() const { return ReadHostFile(root_ + "/MORLEND.LOG"); }
+  std::string LogText() const { return ReadFileIfExists(root_ + "/MORLEND.LOG").value_or(""); }
 
   // The screen as text rows (absolute, 1-based), trailing blanks cut.
   std::string Row(int row) const;

@@ -1,0 +1,54 @@
+// Whole files on the host for tests: read, write, list a tree, and records
+// written and read back as their fixed-size bytes.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mrl {
+
+// The file's bytes; throws std::runtime_error when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& path);
+// The file's bytes, or nothing when there is no such file.
+std::optional<std::string> ReadFileIfExists(const std::filesystem::path& path);
+// Replaces the file with `bytes`, making its directories first; throws
+// std::runtime_error when it cannot be written.
+void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// Every entry below `root`, as relative paths, sorted; links are listed
+// and not followed.
+std::vector<std::string> TreeOf(const std::string& root);
+
+template <class R>
+std::string RecordBytes(const R& r) {
+  return std::string(reinterpret_cast<const char*>(r.bytes().data()), R::kSize);
+}
+
+template <class R>
+void WriteRecordsTo(const std::filesystem::path& path, const std::vector<R>& records) {
+  std::string bytes;
+  bytes.reserve(records.size() * R::kSize);
+  for (const R& r : records) bytes += RecordBytes(r);
+  WriteFileBytes(path, bytes);
+}
+
+// The whole records of a file; *trailing_bytes gets what follows the last.
+template <class R>
+std::vector<R> ReadRecordsFrom(const std::filesystem::path& path,
+                               size_t* trailing_bytes = nullptr) {
+  const std::string bytes = ReadFileBytes(path);
+  std::vector<R> records(bytes.size() / R::kSize);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const char* from = bytes.data() + i * R::kSize;
+    std::copy(from, from + R::kSize, reinterpret_cast<char*>(records[i].bytes().data()));
+  }
+  if (trailing_bytes != nullptr) *trailing_bytes = bytes.size() % R::kSize;
+  return records;
+}
+
+}  // namespace mrl
