@@ -42,35 +42,6 @@ bool IsPseudoFileSystem(const std::string& host_dir, const std::string& entry) {
   return host_dir == kHostRoot && (entry == "proc" || entry == "sys" || entry == "dev");
 }
 
-// One entry as a find-first with attribute 10h yields it.
-struct SearchEntry {
-  std::string name;
-  bool is_directory = false;
-  bool is_link = false;
-};
-
-// The entries of a host directory that a find-first with attribute 10h
-// yields, in name order: files and directories, neither hidden (a dot name
-// or the DOS hidden bit) nor system (anything else). This walks the host
-// path directly: going through the DOS name would resolve every
-// directory's whole path again from the drive's root.
-int ListSearchable(FileSystem& fs, const std::string& host_dir,
-                   std::vector<SearchEntry>* entries) {
-  entries->clear();
-  std::vector<std::string> names;
-  if (const int err = fs.ListDirectory(host_dir, &names); err != 0) return err;
-  std::sort(names.begin(), names.end());
-  const std::string prefix = host_dir.back() == '/' ? host_dir : host_dir + "/";
-  for (std::string& name : names) {
-    if (name.empty() || name[0] == '.') continue;
-    const FileStatus status = fs.Stat(prefix + name);
-    if (!status.exists || status.hidden) continue;  // gone meanwhile, or hidden
-    if (!status.is_directory && !status.is_regular) continue;  // system
-    entries->push_back(SearchEntry{std::move(name), status.is_directory, status.is_link});
-  }
-  return 0;
-}
-
 }  // namespace
 
 std::string ArchiverFileName(int archiver) {
@@ -123,14 +94,16 @@ void ArchiverLocator::SearchDirectory(const std::string& dir, const std::string&
 void ArchiverLocator::Search(const std::string& dir, const std::string& host_dir,
                              const std::string& name) {
   CheckBreak();
-  std::vector<SearchEntry> entries;
+  std::vector<DirEntry> entries;
   // A directory that cannot be listed counts as empty, as a failed
-  // find-first does.
-  if (ListSearchable(dos_.fs(), host_dir, &entries) != 0) return;
+  // find-first does. The search walks host paths: going through the DOS
+  // name would resolve every directory's whole path again.
+  if (dos_.FindEntriesIn(host_dir, attr::kDirectory, &entries) != 0) return;
   const char separator = dir.empty() ? '\\' : dir.back();
   const std::string host_prefix = host_dir.back() == '/' ? host_dir : host_dir + "/";
   for (size_t i = 0; i < entries.size(); ++i) {
-    const SearchEntry& entry = entries[i];
+    const DirEntry& entry = entries[i];
+    const bool is_directory = (entry.attributes & attr::kDirectory) != 0;
     if (IsPseudoFileSystem(host_dir, entry.name)) continue;
     if (entry.name == name) {
       // Stored like any text of its field: cut to its capacity.
@@ -143,7 +116,7 @@ void ArchiverLocator::Search(const std::string& dir, const std::string& host_dir
         ShowFind(location);
       }
     }
-    if (entry.is_directory && entry.name[0] != '.') {
+    if (is_directory && entry.name[0] != '.') {
       console_.WriteLn(Shortened(dir + entry.name));
       // A link to a directory is shown like one but never entered: it could
       // lead back up the tree or out of it.

@@ -409,6 +409,10 @@ class RootedFileSystem : public ForwardingFileSystem {
     return inner_.Open(In(path), mode, file);
   }
   FileStatus Stat(const std::string& path) override { return inner_.Stat(In(path)); }
+  bool HasHiddenAttribute(const std::string& path) override {
+    return inner_.HasHiddenAttribute(In(path));
+  }
+  bool OnReadOnlyMount(const std::string& path) override { return inner_.OnReadOnlyMount(In(path)); }
   int ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     return inner_.ListDirectory(In(path), names);
   }

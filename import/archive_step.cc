@@ -44,9 +44,8 @@ class RunProgramArchiveRunner : public ArchiveRunner {
 // FILE_ID.DIZ counts only as a regular file of its own: a link or a
 // directory of that name (an archive could plant either) is left alone.
 bool FileIdStands(Dos& dos, const std::string& dos_name) {
-  std::string host;
-  if (dos.Resolve(dos_name, &host) != 0) return false;
-  const FileStatus status = dos.fs().Stat(host);
+  FileStatus status;
+  if (dos.Stat(dos_name, &status) != 0) return false;
   if (!status.exists || !status.is_regular || status.is_link) return false;
   return FileExists(dos, dos_name);
 }

@@ -34,11 +34,11 @@ uint16_t RunProgram(const std::string& program_path,
                     const std::vector<std::string>& arguments) {
   if (runner_dos == nullptr) return 1;
   std::string host_path;
-  int rc = runner_dos->Resolve(program_path, &host_path);
+  FileStatus status;
+  int rc = runner_dos->Resolve(program_path, &host_path, &status);
   if (rc == dos::kFileNotFound || rc == dos::kPathNotFound) return dos::kFileNotFound;
   if (rc != 0) return static_cast<uint16_t>(rc);
 
-  FileStatus status = runner_dos->fs().Stat(host_path);
   if (!status.exists) return dos::kFileNotFound;
   if (!status.is_regular) return dos::kAccessDenied;
 

@@ -42,8 +42,8 @@ TEST_F(CtrlBreakTest, PendingBreakRaisesAtNextOperation) {
   dir_.WriteFile("T.TXT", "LINE\r\n");
   const std::string text = dir_.Join("T.TXT");
   ExpectBreakAtZero([&] {
-    uint8_t bits;
-    dos_.GetAttributes(text, &bits);
+    FileStatus status;
+    dos_.Stat(text, &status);
   });
   ExpectBreakAtZero([&] { dos_.TryDelete(text); });
   TextReader reader(dos_, text);

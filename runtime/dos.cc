@@ -21,14 +21,6 @@ bool HasDrivePrefix(const std::string& name) {
   return name.size() >= 2 && IsLetter(name[0]) && name[1] == ':';
 }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> SplitComponents(const std::string& text) {
   std::vector<std::string> parts;
   std::string part;
@@ -50,12 +42,6 @@ std::string TrimComponent(std::string part) {
   if (part == "." || part == "..") return part;
   while (!part.empty() && (part.back() == ' ' || part.back() == '.')) part.pop_back();
   return part;
-}
-
-std::string Join(const std::string& base, const std::string& name) {
-  if (base.empty()) return name;
-  if (base.back() == '/') return base + name;
-  return base + "/" + name;
 }
 
 bool IsUnder(const std::string& path, const std::string& root) {
@@ -92,27 +78,8 @@ std::string ToHostSeparators(std::string text) {
   return text;
 }
 
-uint8_t AttributesOf(const std::string& name, const FileStatus& status) {
-  uint8_t bits = 0;
-  if (status.read_only) bits |= attr::kReadOnly;
-  if (status.hidden || (!name.empty() && name[0] == '.' && name != "." && name != "..")) {
-    bits |= attr::kHidden;
-  }
-  if (status.is_directory) {
-    bits |= attr::kDirectory;
-  } else if (status.is_regular) {
-    bits |= attr::kArchive;
-  } else {
-    bits |= attr::kSystem;
-  }
-  return bits;
-}
-
-std::string BaseName(const std::string& host_path) {
-  std::string path = host_path;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+bool IsDotName(const std::string& name) {
+  return !name.empty() && name[0] == '.' && name != "." && name != "..";
 }
 
 }  // namespace
@@ -141,7 +108,7 @@ std::vector<char> DriveMap::Letters() const {
 }
 
 Dos::Dos(FileSystem& fs, Clock& clock, DriveMap drives)
-    : fs_(fs), clock_(clock), drives_(std::move(drives)) {}
+    : fs_(fs), clock_(clock), drives_(std::move(drives)), resolver_(fs) {}
 
 namespace {
 
@@ -168,7 +135,7 @@ std::optional<DriveHere> CurrentDrive(FileSystem& fs, const DriveMap& drives) {
 
 }  // namespace
 
-int Dos::Resolve(const std::string& dos_name, std::string* host_path) {
+int Dos::Resolve(const std::string& dos_name, std::string* host_path, FileStatus* status) {
   CheckBreak();
   if (dos_name.empty()) return dos::kFileNotFound;
   std::string rest = dos_name;
@@ -196,55 +163,26 @@ int Dos::Resolve(const std::string& dos_name, std::string* host_path) {
   std::vector<std::string> parts;
   for (std::string& part : SplitComponents(rest)) {
     std::string trimmed = TrimComponent(std::move(part));
-    if (!trimmed.empty()) parts.push_back(std::move(trimmed));
+    if (!trimmed.empty() && trimmed != ".") parts.push_back(std::move(trimmed));
   }
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    const bool last = i + 1 == parts.size();
-    if (part == ".") continue;
-    if (part == "..") {
-      path = Join(path.empty() ? "." : path, part);
-      continue;
-    }
-    std::string candidate = Join(path, part);
-    FileStatus status = fs_.Stat(candidate);
-    if (!status.exists) {
-      std::vector<std::string> names;
-      if (fs_.ListDirectory(path.empty() ? "." : path, &names) == 0) {
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-          if (EqualIgnoringCase(name, part)) {
-            candidate = Join(path, name);
-            status = fs_.Stat(candidate);
-            break;
-          }
-        }
-      }
-    }
-    if (!last && !(status.exists && status.is_directory)) return dos::kPathNotFound;
-    path = std::move(candidate);
-  }
-  *host_path = path.empty() ? "." : path;
-  return 0;
+  return resolver_.Resolve(path, parts, host_path, status);
 }
 
-int Dos::GetAttributes(const std::string& dos_name, uint8_t* attributes) {
-  CheckBreak();
+int Dos::Stat(const std::string& dos_name, FileStatus* status) {
   std::string host;
-  if (const int err = Resolve(dos_name, &host); err != 0) return err;
-  const FileStatus status = fs_.Stat(host);
-  if (!status.exists) return dos::kFileNotFound;
-  *attributes = AttributesOf(BaseName(host), status);
-  return 0;
+  *status = FileStatus{};
+  return Resolve(dos_name, &host, status);
 }
 
 int Dos::TryDelete(const std::string& dos_name) {
   CheckBreak();
   std::string host;
-  if (const int err = Resolve(dos_name, &host); err != 0) return err;
-  const FileStatus status = fs_.Stat(host);
+  FileStatus status;
+  if (const int err = Resolve(dos_name, &host, &status); err != 0) return err;
   if (!status.exists) return dos::kFileNotFound;
-  if (status.is_directory || status.read_only) return dos::kAccessDenied;
+  if (status.is_directory || status.read_only || fs_.OnReadOnlyMount(host)) {
+    return dos::kAccessDenied;
+  }
   const FileStatus parent = fs_.Stat(HostParent(host));
   if (parent.read_only) return dos::kAccessDenied;
   return DosErrorFromErrno(fs_.Remove(host));
@@ -254,40 +192,43 @@ void Dos::Delete(const std::string& dos_name, SourceLocation where) {
   if (const int err = TryDelete(dos_name); err != 0) RaiseOn(dos_name, static_cast<uint16_t>(err), where);
 }
 
-int Dos::TryMakeDirectory(const std::string& dos_name) {
-  CheckBreak();
-  std::string host;
-  if (const int err = Resolve(dos_name, &host); err != 0) return err;
-  if (fs_.Stat(host).exists) return dos::kAccessDenied;
-  const FileStatus parent = fs_.Stat(HostParent(host));
-  if (!parent.exists || !parent.is_directory) return dos::kPathNotFound;
-  if (parent.read_only) return dos::kAccessDenied;
-  return DosErrorFromErrno(fs_.MakeDirectory(host));
-}
-
-int Dos::FindEntries(const std::string& dos_directory, uint8_t attribute_mask,
-                     std::vector<DirEntry>* entries) {
+int Dos::FindEntriesIn(const std::string& host_dir, uint8_t attribute_mask,
+                       std::vector<DirEntry>* entries) {
   CheckBreak();
   entries->clear();
-  std::string host = ".";
-  if (!dos_directory.empty()) {
-    if (const int err = Resolve(dos_directory, &host); err != 0) return err;
-  }
-  const FileStatus status = fs_.Stat(host);
-  if (!status.exists || !status.is_directory) return dos::kPathNotFound;
   std::vector<std::string> names;
-  if (const int err = fs_.ListDirectory(host, &names); err != 0) {
-    return err == ENOENT ? dos::kPathNotFound : DosErrorFromErrno(err);
+  if (const int err = fs_.ListDirectory(host_dir, &names); err != 0) {
+    return err == ENOENT || err == ENOTDIR ? dos::kPathNotFound : DosErrorFromErrno(err);
   }
   std::sort(names.begin(), names.end());
+  // Read-only also on a read-only mount: tested once for the directory's
+  // own file system, again only for an entry on another (a mount point).
+  const FileStatus dir_status = fs_.Stat(host_dir);
+  const bool dir_mount_read_only = fs_.OnReadOnlyMount(host_dir);
+  const std::string prefix = host_dir.back() == '/' ? host_dir : host_dir + "/";
   // Hidden, system and directory entries appear only when the mask asks.
-  constexpr uint8_t kSelective = attr::kHidden | attr::kSystem | attr::kDirectory;
-  for (const std::string& name : names) {
-    const FileStatus entry_status = fs_.Stat(Join(host, name));
-    if (!entry_status.exists) continue;  // gone meanwhile
-    const uint8_t bits = AttributesOf(name, entry_status);
-    if ((bits & kSelective & ~attribute_mask) != 0) continue;
-    entries->push_back(DirEntry{name, bits, entry_status.is_link});
+  const auto wanted = [attribute_mask](uint8_t bit) { return (attribute_mask & bit) != 0; };
+  for (std::string& name : names) {
+    const bool dot_name = IsDotName(name);
+    if (dot_name && !wanted(attr::kHidden)) continue;
+    const std::string path = prefix + name;
+    const FileStatus status = fs_.Stat(path);
+    if (!status.exists) continue;  // gone meanwhile
+    uint8_t bits = 0;
+    if (status.is_directory) {
+      bits |= attr::kDirectory;
+    } else if (status.is_regular) {
+      bits |= attr::kArchive;
+    } else {
+      bits |= attr::kSystem;
+    }
+    if ((bits & (attr::kDirectory | attr::kSystem) & ~attribute_mask) != 0) continue;
+    if (dot_name || fs_.HasHiddenAttribute(path)) bits |= attr::kHidden;
+    if ((bits & attr::kHidden) != 0 && !wanted(attr::kHidden)) continue;
+    const bool mount_read_only =
+        status.device == dir_status.device ? dir_mount_read_only : fs_.OnReadOnlyMount(path);
+    if (status.read_only || mount_read_only) bits |= attr::kReadOnly;
+    entries->push_back(DirEntry{std::move(name), bits, status.is_link});
   }
   return 0;
 }
@@ -312,9 +253,11 @@ std::string Dos::CurrentDirectory() {
 int Dos::TryChangeDirectory(const std::string& dos_name) {
   CheckBreak();
   std::string host;
-  if (const int err = Resolve(dos_name, &host); err != 0) return err;
-  const FileStatus status = fs_.Stat(host);
+  FileStatus status;
+  if (const int err = Resolve(dos_name, &host, &status); err != 0) return err;
   if (!status.exists || !status.is_directory) return dos::kPathNotFound;
+  // Relative host prefixes kept by the resolver name other entries now.
+  resolver_.Forget();
   const int err = fs_.SetCurrentDirectory(host);
   if (err == ENOENT) return dos::kPathNotFound;
   return DosErrorFromErrno(err);

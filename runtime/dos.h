@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include "runtime/error.h"
 #include <string>
 #include <vector>
 
 #include "runtime/clock.h"
+#include "runtime/error.h"
 #include "runtime/file_system.h"
+#include "runtime/name_resolver.h"
 
 namespace mrl {
 
@@ -55,24 +56,27 @@ class Dos {
   // drive (unmapped: 3); each existing component matches exactly, else
   // ignoring ASCII case; trailing blanks and dots of a component are
   // ignored; a missing last component keeps the name as given. A missing
-  // directory on the way gives 3. Returns 0 or the DOS number.
-  int Resolve(const std::string& dos_name, std::string* host_path);
+  // directory on the way gives 3. *status (when given) receives the host
+  // entry's status (exists false for a missing one) from the lookup itself.
+  // Returns 0 or the DOS number.
+  int Resolve(const std::string& dos_name, std::string* host_path,
+              FileStatus* status = nullptr);
 
-  // Attributes of a name (attr:: bits), or the DOS number for a missing one.
-  int GetAttributes(const std::string& dos_name, uint8_t* attributes);
+  // Resolve for callers that only test a name: 0 (then status->exists
+  // tells whether it is there) or the DOS number of a bad path.
+  int Stat(const std::string& dos_name, FileStatus* status);
 
   // Deletes a file: 2 missing, 5 read-only or its directory read-only.
   int TryDelete(const std::string& dos_name);
   void Delete(const std::string& dos_name,
               SourceLocation where = SourceLocation::current());
 
-  int TryMakeDirectory(const std::string& dos_name);
-
-  // Find-first/next over a directory: the entries whose attributes pass the
-  // mask as on DOS (attribute 10h yields files and directories that are
-  // neither hidden nor system), sorted by name for a stable order.
-  int FindEntries(const std::string& dos_directory, uint8_t attribute_mask,
-                  std::vector<DirEntry>* entries);
+  // Find-first/next over a host directory: the entries whose attributes
+  // pass the mask as on DOS (attribute 10h yields files and directories
+  // that are neither hidden nor system), sorted by name for a stable order.
+  // 3 when host_dir is no directory.
+  int FindEntriesIn(const std::string& host_dir, uint8_t attribute_mask,
+                    std::vector<DirEntry>* entries);
 
   // Current directory: in DOS form (C:\ARJ) when under a mapped drive,
   // else the host path.
@@ -89,6 +93,7 @@ class Dos {
   FileSystem& fs_;
   Clock& clock_;
   DriveMap drives_;
+  NameResolver resolver_;
 };
 
 }  // namespace mrl

@@ -3,8 +3,6 @@
 #include "runtime/dos.h"
 #include "runtime/error.h"
 
-#include "runtime/error.h"
-
 namespace mrl {
 
 std::string HostParent(const std::string& host_path) {
@@ -16,15 +14,14 @@ std::string HostParent(const std::string& host_path) {
   return path.substr(0, slash);
 }
 
-int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
-                  FileStatus* status) {
-  *status = fs.Stat(host_path);
-  if (status->exists && (status->is_regular || status->is_directory)) {
-    if (status->is_directory || status->read_only) return dos::kAccessDenied;
+int CheckWritable(FileSystem& fs, const std::string& host_path, const FileStatus& status,
+                  bool may_create) {
+  if (status.exists && (status.is_regular || status.is_directory)) {
+    if (status.is_directory || status.read_only) return dos::kAccessDenied;
     return 0;
   }
   // A pipe or device could block the program; DOS files are neither.
-  if (status->exists && !status->is_link) return dos::kAccessDenied;
+  if (status.exists && !status.is_link) return dos::kAccessDenied;
   // Missing (or a link to nothing, which a create would make).
   if (!may_create) return dos::kFileNotFound;
   const FileStatus parent = fs.Stat(HostParent(host_path));
@@ -33,13 +30,26 @@ int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
   return 0;
 }
 
+int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
+                  FileStatus* status) {
+  *status = fs.Stat(host_path);
+  if (status->exists && !status->read_only && fs.OnReadOnlyMount(host_path)) {
+    status->read_only = true;
+  }
+  if (const int err = CheckWritable(fs, host_path, *status, may_create); err != 0) return err;
+  const bool creates = !status->exists || !(status->is_regular || status->is_directory);
+  if (creates && fs.OnReadOnlyMount(HostParent(host_path))) return dos::kAccessDenied;
+  return 0;
+}
+
 int OpenForWriting(Dos& dos, const std::string& dos_name, OpenMode mode,
                    std::unique_ptr<HostFile>* file, FileStatus* status) {
   std::string host;
-  if (const int err = dos.Resolve(dos_name, &host); err != 0) return err;
   FileStatus own;
   FileStatus* checked = status ? status : &own;
-  if (const int err = CheckWritable(dos.fs(), host, mode != OpenMode::kReadWrite, checked); err != 0) {
+  if (const int err = dos.Resolve(dos_name, &host, checked); err != 0) return err;
+  if (const int err = CheckWritable(dos.fs(), host, *checked, mode != OpenMode::kReadWrite);
+      err != 0) {
     return err;
   }
   if (mode == OpenMode::kAppend && !checked->exists) {

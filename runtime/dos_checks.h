@@ -13,10 +13,17 @@ namespace mrl {
 // The directory holding a host path ("." for a bare name).
 std::string HostParent(const std::string& host_path);
 
-// May host_path be opened for writing? An existing file must be a
-// non-directory without the read-only attribute; a missing one (when
-// may_create) needs an existing, writable directory. Returns 0 or the DOS
-// number; *status receives the file's status.
+// May host_path, whose status the lookup gave, be opened for writing? An
+// existing file must be a non-directory without the read-only attribute; a
+// missing one (when may_create) needs an existing, writable directory.
+// Read-only here is the owner-write bit: a read-only mount refuses the open
+// or create itself (EROFS, which is 5 as well). Returns 0 or the DOS number.
+int CheckWritable(FileSystem& fs, const std::string& host_path, const FileStatus& status,
+                  bool may_create);
+
+// The same for a path not yet looked at; the file's read-only mount counts
+// too, for callers that decide on it before any host call refuses.
+// *status receives the file's status.
 int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
                   FileStatus* status);
 

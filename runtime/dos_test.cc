@@ -121,15 +121,6 @@ TEST_F(DosTest, DeleteRefusesWhatDosWould) {
   }
 }
 
-TEST_F(DosTest, MakeDirectory) {
-  EXPECT_EQ(dos_->TryMakeDirectory("C:\\OTHER\\NEW"), 0);
-  EXPECT_TRUE(dir_.Exists("Other/NEW"));
-  EXPECT_EQ(dos_->TryMakeDirectory("C:\\OTHER\\new"), 5);  // exists
-  EXPECT_EQ(dos_->TryMakeDirectory("C:\\NOPE\\NEW"), 3);
-  dir_.Chmod("Other", 0555);
-  EXPECT_EQ(dos_->TryMakeDirectory("C:\\OTHER\\MORE"), 5);
-}
-
 // Stores a user.DOSATTRIB value; false where the file system has no user xattrs.
 bool SetDosAttrib(const std::string& path, const void* value, size_t size) {
   return setxattr(path.c_str(), "user.DOSATTRIB", value, size, 0) == 0;
@@ -153,7 +144,7 @@ TEST_F(DosTest, FindEntriesByMask) {
   const bool xattrs = SetDosAttrib(dir_.Join("F/HID.TXT"), "0x2", 3);
 
   std::vector<DirEntry> entries;
-  ASSERT_EQ(dos_->FindEntries("C:\\F", attr::kDirectory, &entries), 0);
+  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), attr::kDirectory, &entries), 0);
   std::vector<std::string> expected = {"A.TXT", "LINKDIR", "RO.TXT", "SUB"};
   if (!xattrs) expected.insert(expected.begin() + 1, "HID.TXT");
   EXPECT_EQ(Names(entries), expected);
@@ -170,58 +161,20 @@ TEST_F(DosTest, FindEntriesByMask) {
     }
   }
 
-  ASSERT_EQ(dos_->FindEntries("C:\\F", 0, &entries), 0);
+  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), 0, &entries), 0);
   expected = {"A.TXT", "RO.TXT"};
   if (!xattrs) expected.insert(expected.begin() + 1, "HID.TXT");
   EXPECT_EQ(Names(entries), expected);
 
-  ASSERT_EQ(dos_->FindEntries("C:\\F", attr::kHidden, &entries), 0);
+  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), attr::kHidden, &entries), 0);
   EXPECT_EQ(Names(entries), (std::vector<std::string>{".dot", "A.TXT", "HID.TXT", "RO.TXT"}));
 
-  ASSERT_EQ(dos_->FindEntries("C:\\F", attr::kSystem, &entries), 0);
+  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), attr::kSystem, &entries), 0);
   EXPECT_EQ(Names(entries), (std::vector<std::string>{"A.TXT", "PIPE", "RO.TXT"}));
 
-  EXPECT_EQ(dos_->FindEntries("C:\\NOPE", attr::kDirectory, &entries), 3);
-  EXPECT_EQ(dos_->FindEntries("C:\\F\\A.TXT", attr::kDirectory, &entries), 3);
+  EXPECT_EQ(dos_->FindEntriesIn(dir_.Join("NOPE"), attr::kDirectory, &entries), 3);
+  EXPECT_EQ(dos_->FindEntriesIn(dir_.Join("F/A.TXT"), attr::kDirectory, &entries), 3);
   if (!xattrs) GTEST_SKIP() << "no user xattrs on /tmp";
-}
-
-TEST_F(DosTest, HiddenBitForms) {
-  // Samba's forms: hex text, hex text followed by its binary block, and the
-  // binary block after an empty text (version 5: flags then attributes).
-  const unsigned char binary_hidden[] = {0, 0, 5, 0, 5, 0, 0, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0,
-                                         0, 0, 0, 0, 0, 0, 0, 0};
-  const unsigned char binary_plain[] = {0, 0, 5, 0, 5, 0, 0, 0, 0x11, 0, 0, 0, 0x20, 0, 0, 0,
-                                        0, 0, 0, 0, 0, 0, 0, 0};
-  const unsigned char text_then_block[] = {'0', 'x', '2', '0', 0, 0, 3, 0, 3, 0, 0, 0,
-                                           0x11, 0, 0, 0, 0x20, 0, 0, 0};
-  const unsigned char raw_byte[] = {0x02};
-  const struct {
-    const char* name;
-    const void* value;
-    size_t size;
-    bool hidden;
-  } cases[] = {
-      {"T1", "0x2", 3, true},
-      {"T2", "0x22", 5, true},  // with its NUL
-      {"T3", "0x20", 4, false},
-      {"T4", binary_hidden, sizeof binary_hidden, true},
-      {"T5", binary_plain, sizeof binary_plain, false},
-      {"T6", text_then_block, sizeof text_then_block, false},
-      {"T7", raw_byte, sizeof raw_byte, true},
-  };
-  for (const auto& c : cases) {
-    dir_.WriteFile(c.name, "x");
-    if (!SetDosAttrib(dir_.Join(c.name), c.value, c.size)) GTEST_SKIP() << "no user xattrs";
-    uint8_t bits = 0;
-    ASSERT_EQ(dos_->GetAttributes(std::string("C:\\") + c.name, &bits), 0);
-    EXPECT_EQ((bits & attr::kHidden) != 0, c.hidden) << c.name;
-  }
-  dir_.WriteFile("PLAIN", "x");
-  uint8_t bits = 0;
-  ASSERT_EQ(dos_->GetAttributes("C:\\PLAIN", &bits), 0);
-  EXPECT_EQ(bits & (attr::kHidden | attr::kSystem | attr::kDirectory | attr::kReadOnly), 0);
-  EXPECT_EQ(dos_->GetAttributes("C:\\MISSING", &bits), 2);
 }
 
 TEST_F(DosTest, CurrentDirectoryInDosFormOnMappedDrive) {

@@ -196,14 +196,16 @@ class PosixFileSystem : public FileSystem {
     status.size = st.st_size;
     status.permissions = static_cast<uint32_t>(st.st_mode & 07777);
     status.read_only = (st.st_mode & S_IWUSR) == 0;
-    if (!status.read_only) {
-      struct statvfs vfs;
-      if (::statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) {
-        status.read_only = true;
-      }
-    }
-    status.hidden = HasDosHiddenBit(path);
+    status.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    status.device = static_cast<uint64_t>(st.st_dev);
     return status;
+  }
+
+  bool HasHiddenAttribute(const std::string& path) override { return HasDosHiddenBit(path); }
+
+  bool OnReadOnlyMount(const std::string& path) override {
+    struct statvfs vfs;
+    return ::statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
   }
 
   int ListDirectory(const std::string& path, std::vector<std::string>* names) override {

@@ -1,6 +1,8 @@
 // The host's file system behind one narrow interface. Paths here are host
 // paths; errors are errno values (0 = success). The DOS layer (dos.h) sits
-// on top and is the only user. Tests wrap it to inject faults.
+// on top: programs name files through it, and use this interface directly
+// only for host paths they already hold (a search's tree, the current
+// directory). Tests wrap it to inject faults.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +18,12 @@ struct FileStatus {
   bool is_directory = false;  // following links
   bool is_regular = false;    // following links
   bool is_link = false;       // the entry itself is a symbolic link
-  bool read_only = false;     // owner-write bit clear or read-only mount
-  bool hidden = false;        // DOS hidden bit in user.DOSATTRIB
+  // The owner-write bit is clear. A read-only mount is a separate test
+  // (OnReadOnlyMount), made only where an operation needs it.
+  bool read_only = false;
   int64_t size = 0;
+  int64_t mtime_ns = 0;       // last modification, ns since the epoch
+  uint64_t device = 0;        // the file system it lies on
   uint32_t permissions = 0;   // host mode bits (07777), so a rewrite keeps them
 };
 
@@ -49,7 +54,12 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual int Open(const std::string& path, OpenMode mode,
                    std::unique_ptr<HostFile>* file) = 0;
+  // One lstat (and a stat through a link): no attribute beyond the mode.
   virtual FileStatus Stat(const std::string& path) = 0;
+  // The DOS hidden bit stored in the entry's user.DOSATTRIB.
+  virtual bool HasHiddenAttribute(const std::string& /*path*/) { return false; }
+  // The entry lies on a file system mounted read-only.
+  virtual bool OnReadOnlyMount(const std::string& /*path*/) { return false; }
   // Entry names of a directory without "." and "..", in the host's order.
   virtual int ListDirectory(const std::string& path,
                             std::vector<std::string>* names) = 0;
@@ -81,6 +91,10 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.Open(path, mode, file);
   }
   FileStatus Stat(const std::string& path) override { return inner_.Stat(path); }
+  bool HasHiddenAttribute(const std::string& path) override {
+    return inner_.HasHiddenAttribute(path);
+  }
+  bool OnReadOnlyMount(const std::string& path) override { return inner_.OnReadOnlyMount(path); }
   int ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     return inner_.ListDirectory(path, names);
   }

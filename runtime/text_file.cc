@@ -33,8 +33,8 @@ int TextReader::TryOpen() {
     file_.reset();
   }
   std::string host;
-  if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
-  const FileStatus status = dos_.fs().Stat(host);
+  FileStatus status;
+  if (const int err = dos_.Resolve(name_, &host, &status); err != 0) return err;
   if (!status.exists) return dos::kFileNotFound;
   if (!status.is_regular) return status.is_link ? dos::kFileNotFound : dos::kAccessDenied;
   std::unique_ptr<HostFile> file;

@@ -42,9 +42,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 // Bytes after the last whole record, for a note on a damaged file.
 int64_t TrailingBytes(Dos& dos, const std::string& name, size_t record_size) {
-  std::string host;
-  if (dos.Resolve(name, &host) != 0) return 0;
-  const FileStatus status = dos.fs().Stat(host);
+  FileStatus status;
+  if (dos.Stat(name, &status) != 0) return 0;
   return status.exists ? status.size % static_cast<int64_t>(record_size) : 0;
 }
 

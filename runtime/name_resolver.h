@@ -1,0 +1,84 @@
+// DOS name components to host entries, at about one host call per lookup.
+// Each component is the entry of that name if it exists, else the first
+// entry in byte order whose name is equal ignoring ASCII case. What a
+// lookup learns is kept only as long as the host shows it still holds:
+// - a directory prefix found exactly as written is reused as it stands (a
+//   path through it that no longer exists sends the lookup back to the
+//   start);
+// - a prefix that needed a case-insensitive match is reused only while each
+//   directory where it matched keeps its modification time (a new entry
+//   there could be the exact one);
+// - a directory's case-insensitive index is rebuilt when its modification
+//   time changes.
+// Anything changed within the last seconds is not kept, since a change in
+// the same clock tick leaves a directory's time as it was. The answer is
+// therefore always that of a fresh lookup.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "runtime/file_system.h"
+
+namespace mrl {
+
+class NameResolver {
+ public:
+  explicit NameResolver(FileSystem& fs);
+
+  // Resolves parts (trimmed, none empty or ".") under base, a host prefix
+  // ("" means the current directory). "..": the host's parent. A missing
+  // last part keeps its name as given; a missing or non-directory prefix
+  // gives 3. *status (when given) receives the result's status. Returns 0
+  // or the DOS number.
+  int Resolve(const std::string& base, const std::vector<std::string>& parts,
+              std::string* host_path, FileStatus* status = nullptr);
+
+  // Drops every kept answer (relative prefixes after a change of the
+  // current directory).
+  void Forget();
+
+  // How long a modification stays too recent to build on; tests backdate
+  // their trees instead of waiting.
+  static constexpr int64_t kSettleNs = 3'000'000'000;
+  // The clock the settle time is measured by (the host's real time).
+  void SetNowForTesting(std::function<int64_t()> now) { now_ = std::move(now); }
+
+ private:
+  struct Prefix {
+    std::string host;
+    // Directories where a component was not found as written, with their
+    // modification times at the time of the match.
+    std::vector<std::pair<std::string, int64_t>> checks;
+  };
+  struct Index {
+    int64_t mtime_ns = 0;
+    std::vector<std::string> names;  // ordered ignoring case, then by bytes
+  };
+
+  // Walks parts[0, count) from base; each must be a directory.
+  int WalkPrefix(const std::string& base, const std::vector<std::string>& parts, size_t count,
+                 Prefix* prefix);
+  bool StillHolds(const Prefix& prefix);
+  // The entry of dir named part, exactly or ignoring case; *found is false
+  // (and *candidate the name as given) when there is none. *dir_missing is
+  // set when dir itself is no directory.
+  void LookUp(const std::string& dir, const std::string& part, std::string* candidate,
+              FileStatus* status, bool* dir_missing,
+              std::vector<std::pair<std::string, int64_t>>* checks);
+  const std::string* MatchIgnoringCase(const std::string& dir, int64_t mtime_ns,
+                                       const std::string& part);
+  bool Settled(int64_t mtime_ns) const;
+
+  FileSystem& fs_;
+  std::function<int64_t()> now_;
+  std::unordered_map<std::string, Prefix> prefixes_;
+  std::unordered_map<std::string, Index> indexes_;
+  Index unsettled_;
+};
+
+}  // namespace mrl
