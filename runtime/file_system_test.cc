@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include "runtime/test_support.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {

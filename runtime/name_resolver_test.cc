@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "runtime/dos.h"
-#include "runtime/test_support.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {
