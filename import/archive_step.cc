@@ -33,14 +33,6 @@ std::string AsNameArgument(const std::string& path) {
   return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
-class RunProgramArchiveRunner : public ArchiveRunner {
- public:
-  uint16_t Run(const std::string& program_path,
-               const std::vector<std::string>& arguments) override {
-    return RunProgram(program_path, arguments);
-  }
-};
-
 // FILE_ID.DIZ counts only as a regular file of its own: a link or a
 // directory of that name (an archive could plant either) is left alone.
 bool FileIdStands(Dos& dos, const std::string& dos_name) {
@@ -50,18 +42,18 @@ bool FileIdStands(Dos& dos, const std::string& dos_name) {
   return FileExists(dos, dos_name);
 }
 
-void ReadFileId(Dos& dos, const std::string& dos_name, EntryDescription io) {
-  io.Description.clear();
-  for (std::string& line : io.ExtLine) line.clear();
+void ReadFileId(Dos& dos, const std::string& dos_name, RunState& s) {
+  s.Description.clear();
+  for (std::string& line : s.ExtLine) line.clear();
   TextReader diz(dos, dos_name);
   diz.Open();
-  io.Description = diz.ReadLine(kFileIdDescriptionLength);
+  s.Description = diz.ReadLine(kFileIdDescriptionLength);
   size_t n = 0;
-  while (!diz.Eof() && n < io.ExtLine.size()) {
-    io.ExtLine[n] = diz.ReadLine(kFileIdExtLineLength);
+  while (!diz.Eof() && n < s.ExtLine.size()) {
+    s.ExtLine[n] = diz.ReadLine(kFileIdExtLineLength);
     ++n;
   }
-  if (n > 0) io.ExtendedMark = true;
+  if (n > 0) s.ExtendedMark = true;
   diz.Close();
   dos.Delete(dos_name);
 }
@@ -125,11 +117,6 @@ std::string ArchiverPath(ArchiveKind kind, const ConfigRecord& config) {
   return {};
 }
 
-ArchiveRunner& ProgramArchiveRunner() {
-  static RunProgramArchiveRunner runner;
-  return runner;
-}
-
 ScreenCells SaveScreen(const Console& console) { return console.SaveCells(); }
 
 void RestoreScreen(Console& console, const ScreenCells& saved) {
@@ -137,14 +124,18 @@ void RestoreScreen(Console& console, const ScreenCells& saved) {
   console.RestoreCells(saved);
 }
 
-void RunArchiveDescriptionStep(Dos& dos, Console& console, ArchiveRunner& runner,
-                               const ArchiveStepInput& input, EntryDescription io,
-                               ArchiveStepResult& result, int& area_row) {
-  result = ArchiveStepResult{};
-  if (input.config.SearchFileId() == 0) return;
+ArchiveStepResult RunArchiveDescriptionStep(RunContext& run) {
+  RunState& s = run.state;
+  Dos& dos = run.dos;
+  Console& console = run.console;
+  ArchiveStepResult result;
+  s.DizFound = false;
+  if (s.Config.SearchFileId() == 0) return result;
 
+  const std::string download_path = s.Area.DownloadPath();
+  const std::string work_directory = s.General.TempPath();
   // On disk the name goes without the blanks of its column.
-  const std::string upload = input.download_path + FileNameOnDisk(input.name_field);
+  const std::string upload = download_path + FileNameOnDisk(s.NameField);
   std::string probe;
   {
     TextReader reader(dos, upload);
@@ -154,21 +145,21 @@ void RunArchiveDescriptionStep(Dos& dos, Console& console, ArchiveRunner& runner
   }
   result.kind = ProbeArchiveKind(probe);
 
-  if (result.kind != ArchiveKind::kNone && input.runner_ready) {
-    result.command_line = BuildArchiverCommandLine(result.kind, input.download_path,
-                                                   input.name_field, input.work_directory);
-    area_row = console.WhereY();
+  if (result.kind != ArchiveKind::kNone && s.RunnerReady) {
+    result.command_line =
+        BuildArchiverCommandLine(result.kind, download_path, s.NameField, work_directory);
+    s.AreaRow = console.WhereY();
     // What the SysOp sees while the archiver runs is the screen as it stands.
     console.ShowBeforeWait();
     const ScreenCells saved = SaveScreen(console);
     std::string archive_host;
     std::string destination_host;
     // Unresolvable paths make the archiver fail anyway: then it is not run.
-    if (dos.Resolve(upload, &archive_host) == 0 &&
-        dos.Resolve(input.work_directory, &destination_host) == 0) {
+    if (run.runner != nullptr && dos.Resolve(upload, &archive_host) == 0 &&
+        dos.Resolve(work_directory, &destination_host) == 0) {
       try {
-        runner.Run(ArchiverPath(result.kind, input.config),
-                   ArchiverArguments(result.kind, archive_host, destination_host));
+        run.runner->RunProgram(ArchiverPath(result.kind, s.Config),
+                               ArchiverArguments(result.kind, archive_host, destination_host));
       } catch (...) {
         RestoreScreen(console, saved);
         throw;
@@ -178,13 +169,12 @@ void RunArchiveDescriptionStep(Dos& dos, Console& console, ArchiveRunner& runner
     RestoreScreen(console, saved);
   }
 
-  const std::string diz = input.work_directory + kFileIdName;
+  const std::string diz = work_directory + kFileIdName;
   if (FileIdStands(dos, diz)) {
-    ReadFileId(dos, diz, io);
-    result.found = true;
-  } else {
-    result.not_found = true;
+    ReadFileId(dos, diz, s);
+    s.DizFound = true;
   }
+  return result;
 }
 
 }  // namespace mrl

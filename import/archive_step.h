@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/config_record.h"
-#include "runtime/dos.h"
+#include "import/run_context.h"
 #include "screen/console.h"
 
 namespace mrl {
@@ -44,53 +44,27 @@ std::vector<std::string> ArchiverArguments(ArchiveKind kind, std::string archive
 // ArjPath, PkunzipPath or LhaPath; empty for none.
 std::string ArchiverPath(ArchiveKind kind, const ConfigRecord& config);
 
-// Starts an archiver; the step never looks at the result.
-class ArchiveRunner {
- public:
-  virtual ~ArchiveRunner() = default;
-  virtual uint16_t Run(const std::string& program_path,
-                       const std::vector<std::string>& arguments) = 0;
-};
-
-// The program runner's RunProgram.
-ArchiveRunner& ProgramArchiveRunner();
-
 // The screen around an archiver run. RestoreScreen clears the current
 // window in the current attribute (cursor to its top-left corner) and then
 // puts every saved cell back.
 ScreenCells SaveScreen(const Console& console);
 void RestoreScreen(Console& console, const ScreenCells& saved);
 
-struct ArchiveStepInput {
-  const ConfigRecord& config;
-  std::string download_path;   // DOS directory text ending in "\"
-  std::string name_field;      // the listing's name column as read
-  std::string work_directory;  // DOS directory text ending in "\"
-  bool runner_ready = false;
-};
-
-// The entry's description buffers, worked on in place; they keep the
-// listing's text unless a FILE_ID.DIZ is found.
-struct EntryDescription {
-  std::string& Description;
-  std::array<std::string, 4>& ExtLine;
-  bool& ExtendedMark;
-};
-
 struct ArchiveStepResult {
-  bool not_found = false;  // searched, and no FILE_ID.DIZ stood in the work directory
-  bool found = false;      // a FILE_ID.DIZ was read (and deleted)
   ArchiveKind kind = ArchiveKind::kNone;
   bool archiver_run = false;
   std::string command_line;  // the DOS line of the archiver run, else empty
 };
 
-// One entry's step. Open, read and delete failures raise the run-time
-// failure as every file operation does. area_row is set to the cursor row
-// before an archiver runs (the screen restore leaves the cursor at the
-// window's top-left corner).
-void RunArchiveDescriptionStep(Dos& dos, Console& console, ArchiveRunner& runner,
-                               const ArchiveStepInput& input, EntryDescription io,
-                               ArchiveStepResult& result, int& area_row);
+// One entry's step on the run state. It reads Config, the area's
+// DownloadPath, NameField, the work directory (General's TempPath) and
+// RunnerReady, and starts the archiver through run.runner (none: no
+// archiver runs). AreaRow is set to the cursor row before an archiver runs
+// (the screen restore leaves the cursor at the window's top-left corner).
+// A FILE_ID.DIZ found replaces Description and the ExtLines, sets
+// ExtendedMark when it has more than one line, and sets DizFound; without
+// one they keep the listing's text. Open, read and delete failures raise
+// the run-time failure as every file operation does.
+ArchiveStepResult RunArchiveDescriptionStep(RunContext& run);
 
 }  // namespace mrl

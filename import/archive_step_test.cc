@@ -14,6 +14,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/error.h"
+#include "runtime/exit_chain.h"
 #include "runtime/file_system.h"
 #include "testing/temp_dir.h"
 
@@ -111,14 +112,14 @@ class CountingFileSystem : public ForwardingFileSystem {
   int calls = 0;
 };
 
-class FakeArchiveRunner : public ArchiveRunner {
+// Stands for the archivers: records what the runner starts.
+class FakeLauncher : public ProcessLauncher {
  public:
-  uint16_t Run(const std::string& program_path,
-               const std::vector<std::string>& arguments) override {
+  int Launch(const std::string& host_path, const std::vector<std::string>& argv) override {
     ++calls;
-    last_program = program_path;
-    last_arguments = arguments;
-    if (action) action(arguments);
+    last_program = host_path;
+    last_arguments.assign(argv.begin() + 1, argv.end());
+    if (action) action(last_arguments);
     return 0;
   }
   int calls = 0;
@@ -136,22 +137,25 @@ class ArchiveStepTest : public ::testing::Test {
     config_.SetArjPath("C:\\ARJ\\ARJ.EXE");
     config_.SetPkunzipPath("C:\\PK\\PKUNZIP.EXE");
     config_.SetLhaPath("C:\\LHA\\LHA.EXE");
+    for (const char* program : {"ARJ/ARJ.EXE", "PK/PKUNZIP.EXE", "LHA/LHA.EXE"}) {
+      tmp_.WriteFile(program, "");
+    }
     description_ = "From the listing";
     ext_lines_ = {"listing 1", "listing 2", "", ""};
+    runner_.InitRunner(exits_, "MRLSWAP.$$$");
   }
 
-  ArchiveStepInput Input(const std::string& name_field, bool runner_ready = true) {
-    return ArchiveStepInput{config_, "C:\\FILES\\NEW\\", name_field, "C:\\BBS\\TEMP1\\",
-                            runner_ready};
-  }
-  void Step(const ArchiveStepInput& input) {
-    RunArchiveDescriptionStep(dos_, console_, runner_, input,
-                              EntryDescription{description_, ext_lines_, extended_mark_}, result_,
-                              area_row_);
+  void Step(const std::string& name_field, bool runner_ready = true) {
+    state_.Config = config_;
+    state_.Area.SetDownloadPath("C:\\FILES\\NEW\\");
+    state_.General.SetTempPath("C:\\BBS\\TEMP1\\");
+    state_.NameField = name_field;
+    state_.RunnerReady = runner_ready;
+    result_ = RunArchiveDescriptionStep(run_);
   }
   // The fake archiver extracts this FILE_ID.DIZ into its destination.
   void ExtractOnRun(const std::string& diz) {
-    runner_.action = [diz](const std::vector<std::string>& args) {
+    launcher_.action = [diz](const std::vector<std::string>& args) {
       for (const std::string& a : args) {
         if (!a.empty() && a.back() == '/') {
           std::ofstream(a + "FILE_ID.DIZ", std::ios::binary) << diz;
@@ -173,13 +177,18 @@ class ArchiveStepTest : public ::testing::Test {
   Dos dos_{fs_, clock_, DriveCAt(tmp_.path())};
   Console console_;
   ConfigRecord config_ = ConfigRecord::Default();
-  FakeArchiveRunner runner_;
+  FakeLauncher launcher_;
+  ProgramRunner runner_{dos_, launcher_};
+  ExitChain exits_;
+  RunLog log_{dos_, clock_};
+  RunState state_;
+  RunContext run_{dos_, console_, log_, state_, &runner_};
 
-  std::string description_;
-  std::array<std::string, 4> ext_lines_;
-  bool extended_mark_ = false;
+  std::string& description_ = state_.Description;
+  std::array<std::string, 4>& ext_lines_ = state_.ExtLine;
+  bool& extended_mark_ = state_.ExtendedMark;
+  const int& area_row_ = state_.AreaRow;
   ArchiveStepResult result_;
-  int area_row_ = 0;
 };
 
 const std::string ArchiveStepTest::kZip = std::string("PK\x03\x04\x14\x00", 6);
@@ -188,32 +197,32 @@ TEST_F(ArchiveStepTest, EachKindRunsItsArchiverWithItsArguments) {
   struct Case {
     std::string content;
     const char* name_field;
-    const char* program;
+    const char* program;  // below drive C
     std::vector<std::string> arguments;
   };
   const std::string upload_dir = tmp_.Join("FILES/NEW/");
   const std::string dest = tmp_.Join("BBS/TEMP1/");
   const Case cases[] = {
-      {std::string("\x60\xEA\x29\x00", 4), "A.ARJ       ", "C:\\ARJ\\ARJ.EXE",
+      {std::string("\x60\xEA\x29\x00", 4), "A.ARJ       ", "ARJ/ARJ.EXE",
        {"e", "-y", upload_dir + "A.ARJ", dest, "FILE_ID.DIZ", ">", "nul"}},
-      {kZip, "B.ZIP       ", "C:\\PK\\PKUNZIP.EXE",
+      {kZip, "B.ZIP       ", "PK/PKUNZIP.EXE",
        {"-e", "-o", upload_dir + "B.ZIP", dest, "FILE_ID.DIZ"}},
-      {"\x25\x8B-lh5-", "C.LZH       ", "C:\\LHA\\LHA.EXE",
+      {"\x25\x8B-lh5-", "C.LZH       ", "LHA/LHA.EXE",
        {"e", upload_dir + "C.LZH", dest, "FILE_ID.DIZ", ">", "nul"}},
   };
   for (const Case& c : cases) {
     std::string name = c.name_field;
     name.erase(name.find(' '));
     tmp_.WriteFile("FILES/NEW/" + name, c.content);
-    Step(Input(c.name_field));
+    Step(c.name_field);
     EXPECT_TRUE(result_.archiver_run) << name;
-    EXPECT_EQ(runner_.last_program, c.program);
-    EXPECT_EQ(runner_.last_arguments, c.arguments);
+    EXPECT_EQ(launcher_.last_program, tmp_.Join(c.program));  // the configured path on drive C
+    EXPECT_EQ(launcher_.last_arguments, c.arguments);
     EXPECT_EQ(result_.command_line,
               BuildArchiverCommandLine(result_.kind, "C:\\FILES\\NEW\\", c.name_field,
                                        "C:\\BBS\\TEMP1\\"));
   }
-  EXPECT_EQ(runner_.calls, 3);
+  EXPECT_EQ(launcher_.calls, 3);
 }
 
 TEST_F(ArchiveStepTest, ProbeStopsAtLineEndAndCtrlZ) {
@@ -229,11 +238,11 @@ TEST_F(ArchiveStepTest, ProbeStopsAtLineEndAndCtrlZ) {
       {"", ArchiveKind::kNone},
   };
   for (const Case& c : cases) {
-    runner_.calls = 0;
+    launcher_.calls = 0;
     tmp_.WriteFile("FILES/NEW/UP.LZH", c.content);
-    Step(Input("UP.LZH      "));
+    Step("UP.LZH      ");
     EXPECT_EQ(result_.kind, c.kind) << testing::PrintToString(c.content);
-    EXPECT_EQ(runner_.calls, c.kind == ArchiveKind::kNone ? 0 : 1);
+    EXPECT_EQ(launcher_.calls, c.kind == ArchiveKind::kNone ? 0 : 1);
   }
 }
 
@@ -267,9 +276,8 @@ TEST_F(ArchiveStepTest, FileIdBecomesTheDescription) {
     ext_lines_ = {"listing 1", "listing 2", "", ""};
     extended_mark_ = c.mark_before;
     ExtractOnRun(c.diz);
-    Step(Input("UP.ZIP      "));
-    EXPECT_TRUE(result_.found) << c.what;
-    EXPECT_FALSE(result_.not_found) << c.what;
+    Step("UP.ZIP      ");
+    EXPECT_TRUE(state_.DizFound) << c.what;
     EXPECT_EQ(description_, c.description) << c.what;
     EXPECT_EQ(ext_lines_, c.ext) << c.what;
     EXPECT_EQ(extended_mark_, c.mark_after) << c.what;
@@ -280,10 +288,10 @@ TEST_F(ArchiveStepTest, FileIdBecomesTheDescription) {
 TEST_F(ArchiveStepTest, NoFileIdLeavesTheListingsDescription) {
   tmp_.WriteFile("FILES/NEW/UP.ZIP", kZip);
   extended_mark_ = true;
-  Step(Input("UP.ZIP      "));
-  EXPECT_EQ(runner_.calls, 1);
-  EXPECT_TRUE(result_.not_found);
-  EXPECT_FALSE(result_.found);
+  Step("UP.ZIP      ");
+  EXPECT_EQ(launcher_.calls, 1);
+  EXPECT_FALSE(state_.DizFound);
+  EXPECT_FALSE(state_.DizFound);
   EXPECT_EQ(description_, "From the listing");
   EXPECT_EQ(ext_lines_, (std::array<std::string, 4>{"listing 1", "listing 2", "", ""}));
   EXPECT_TRUE(extended_mark_);
@@ -301,10 +309,10 @@ TEST_F(ArchiveStepTest, StaleFileIdIsTakenWithoutAnArchiverRun) {
   for (const Case& c : cases) {
     tmp_.WriteFile("FILES/NEW/UP.ZIP", c.upload);
     tmp_.WriteFile("BBS/TEMP1/FILE_ID.DIZ", "Left from before\r\nsecond\r\n");
-    Step(Input("UP.ZIP      ", c.runner_ready));
-    EXPECT_EQ(runner_.calls, 0) << c.what;
+    Step("UP.ZIP      ", c.runner_ready);
+    EXPECT_EQ(launcher_.calls, 0) << c.what;
     EXPECT_TRUE(result_.command_line.empty()) << c.what;
-    EXPECT_TRUE(result_.found) << c.what;
+    EXPECT_TRUE(state_.DizFound) << c.what;
     EXPECT_EQ(description_, "Left from before") << c.what;
     EXPECT_EQ(ext_lines_[0], "second") << c.what;
     EXPECT_FALSE(tmp_.Exists("BBS/TEMP1/FILE_ID.DIZ")) << c.what;
@@ -315,11 +323,10 @@ TEST_F(ArchiveStepTest, SwitchOffLooksAtNothing) {
   config_.SetSearchFileId(0);
   tmp_.WriteFile("BBS/TEMP1/FILE_ID.DIZ", "Must survive\r\n");
   // The upload is not even there: it is never opened.
-  Step(Input("GONE.ZIP    "));
+  Step("GONE.ZIP    ");
   EXPECT_EQ(fs_.calls, 0);
-  EXPECT_EQ(runner_.calls, 0);
-  EXPECT_FALSE(result_.found);
-  EXPECT_FALSE(result_.not_found);
+  EXPECT_EQ(launcher_.calls, 0);
+  EXPECT_FALSE(state_.DizFound);
   EXPECT_EQ(description_, "From the listing");
   EXPECT_EQ(tmp_.ReadFile("BBS/TEMP1/FILE_ID.DIZ"), "Must survive\r\n");
 }
@@ -327,8 +334,8 @@ TEST_F(ArchiveStepTest, SwitchOffLooksAtNothing) {
 TEST_F(ArchiveStepTest, AnySearchValueButZeroSearches) {
   config_.SetSearchFileId(0xFF);
   tmp_.WriteFile("FILES/NEW/UP.ZIP", kZip);
-  Step(Input("UP.ZIP      "));
-  EXPECT_EQ(runner_.calls, 1);
+  Step("UP.ZIP      ");
+  EXPECT_EQ(launcher_.calls, 1);
 }
 
 TEST_F(ArchiveStepTest, FileIdThatIsNoPlainFileCountsAsAbsent) {
@@ -358,8 +365,8 @@ TEST_F(ArchiveStepTest, FileIdThatIsNoPlainFileCountsAsAbsent) {
   };
   for (const Case& c : cases) {
     c.make();
-    Step(Input("UP.TXT      "));
-    EXPECT_TRUE(result_.not_found) << c.what;
+    Step("UP.TXT      ");
+    EXPECT_FALSE(state_.DizFound) << c.what;
     EXPECT_EQ(description_, "From the listing") << c.what;
     EXPECT_TRUE(tmp_.Exists("BBS/TEMP1/FILE_ID.DIZ")) << c.what;  // left alone
     std::filesystem::remove(tmp_.Join("BBS/TEMP1/FILE_ID.DIZ"));
@@ -373,7 +380,7 @@ TEST_F(ArchiveStepTest, ScreenIsRestoredAfterTheArchiverScribbled) {
   console_.WriteLn("Processing: Uploads - ");
   console_.GotoXY(23, 3);
   const ScreenCells before = console_.Cells();
-  runner_.action = [this](const std::vector<std::string>&) {
+  launcher_.action = [this](const std::vector<std::string>&) {
     console_.SetWindow(1, 1, 80, 25);
     console_.SetTextAttr(0x4F);
     for (int i = 0; i < 30; ++i) console_.WriteLn("ARJ: extracting FILE_ID.DIZ");
@@ -382,8 +389,8 @@ TEST_F(ArchiveStepTest, ScreenIsRestoredAfterTheArchiverScribbled) {
     console_.GotoXY(10, 5);
   };
   tmp_.WriteFile("FILES/NEW/UP.ARJ", "\x60\xEA\x29");
-  Step(Input("UP.ARJ      "));
-  ASSERT_EQ(runner_.calls, 1);
+  Step("UP.ARJ      ");
+  ASSERT_EQ(launcher_.calls, 1);
   EXPECT_EQ(area_row_, 3);
   EXPECT_TRUE(console_.Cells() == before);
   EXPECT_EQ(console_.WhereX(), 1);
@@ -392,7 +399,7 @@ TEST_F(ArchiveStepTest, ScreenIsRestoredAfterTheArchiverScribbled) {
 
 TEST_F(ArchiveStepTest, FailuresOfFileOperationsAreRaised) {
   try {
-    Step(Input("GONE.ZIP    "));
+    Step("GONE.ZIP    ");
     ADD_FAILURE() << "missing upload not raised";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), 2);
@@ -402,7 +409,7 @@ TEST_F(ArchiveStepTest, FailuresOfFileOperationsAreRaised) {
   tmp_.WriteFile("BBS/TEMP1/FILE_ID.DIZ", "Stuck\r\n");
   tmp_.Chmod("BBS/TEMP1", 0555);
   try {
-    Step(Input("UP.TXT      "));
+    Step("UP.TXT      ");
     ADD_FAILURE() << "failed delete not raised";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), 5);

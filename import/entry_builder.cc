@@ -2,6 +2,7 @@
 
 #include "bbsfiles/record_io.h"
 #include "bbsfiles/user_record.h"
+#include "import/archive_step.h"
 #include "import/listing_reader.h"
 #include "screen/colors.h"
 #include "screen/screen_helpers.h"
@@ -113,8 +114,7 @@ int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source) {
 void BuildEntry(RunContext& run) {
   RunState& s = run.state;
   Console& con = run.console;
-  s.DizFound = false;
-  if (run.archive_step) run.archive_step(run);
+  RunArchiveDescriptionStep(run);
 
   int32_t n = -1;
   if (s.Config.SearchFileId() != 0 && s.DizFound) {

@@ -7,7 +7,7 @@
 //   run_log.h        MORLEND.LOG
 //   exit_report.h    ExitReport, the one exit procedure
 //   sysop_notice.h   SendSysOpNotice, the mail to the SysOp
-//   run_state.h      the run's state; run_context.h what the Parts share
+//   run_state.h      the run's state; run_context.h what the steps of an import run share
 #pragma once
 
 #include "import/morlend_app.h"

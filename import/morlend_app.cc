@@ -1,7 +1,5 @@
 #include "import/morlend_app.h"
 
-#include "import/archive_step.h"
-#include "import/exit_report.h"
 #include "import/failure_line.h"
 #include "import/entry_builder.h"
 #include "import/run_driver.h"
@@ -9,23 +7,6 @@
 #include "runtime/exit_chain.h"
 
 namespace mrl {
-namespace {
-
-constexpr char kSwapFileName[] = "MRLSWAP.$$$";
-
-void ArchiveStep(RunContext& run, ArchiveRunner& runner) {
-  RunState& s = run.state;
-  ArchiveStepInput input{s.Config, s.Area.DownloadPath(), s.NameField, s.General.TempPath(),
-                         s.RunnerReady};
-  ArchiveStepResult result;
-  RunArchiveDescriptionStep(run.dos, run.console, runner, input,
-                            EntryDescription{s.Description, s.ExtLine, s.ExtendedMark}, result,
-                            s.AreaRow);
-  s.DizFound = result.found;
-}
-
-}  // namespace
-
 std::string MorlendUsage() {
   return "Usage: morlend [OPTION]... [--] [USER] [LISTING]\n"
          "Imports each file area's listing (FILES.BBS unless LISTING is given) into\n"
@@ -53,19 +34,10 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
                       const MorlendOptions& options) {
   RunState state;
   RunLog log(dos, dos.clock());
-  RunContext run{dos, console, log, state,
-                 [](RunContext& r) { ArchiveStep(r, ProgramArchiveRunner()); }};
+  ProgramRunner runner(dos, SpawnLauncher());
+  RunContext run{dos, console, log, state, &runner};
   ExitChain chain;
-  RunHooks hooks;
-  hooks.init_runner = [&dos](ExitChain& exit_chain) {
-    UseExpandedMemory = true;
-    return InitRunner(dos, exit_chain, kSwapFileName);
-  };
-  hooks.shutdown_runner = [] { ShutdownRunner(); };
-  hooks.install_exit_report = [&run](ExitChain& exit_chain) {
-    exit_chain.Install([&run](ExitState& exit_state) { ExitReport(run, exit_state); });
-  };
-  RunDriver driver(run, chain, std::move(hooks));
+  RunDriver driver(run, chain);
   ExitState exit_state;
   // The file the failed operation was on (the exit procedures may name others).
   std::string failed_file;

@@ -1,11 +1,10 @@
-// What the Parts of an import run share: the host services, the screen,
-// the log and the run state.
+// What the steps of an import run share: the host services, the screen,
+// the log, the run state and the program runner.
 #pragma once
-
-#include <functional>
 
 #include "import/run_log.h"
 #include "import/run_state.h"
+#include "runner/program_runner.h"
 #include "runtime/dos.h"
 #include "screen/console.h"
 
@@ -16,8 +15,8 @@ struct RunContext {
   Console& console;
   RunLog& log;
   RunState& state;
-  // The archive-description step, the first step of every new entry.
-  std::function<void(RunContext&)> archive_step;
+  // Starts the archivers; none where the run starts no program.
+  ProgramRunner* runner = nullptr;
 };
 
 }  // namespace mrl

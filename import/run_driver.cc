@@ -3,6 +3,7 @@
 #include "bbsfiles/record_io.h"
 #include "config/config_file.h"
 #include "import/entry_builder.h"
+#include "import/exit_report.h"
 #include "import/listing_reader.h"
 #include "screen/colors.h"
 #include "screen/screen_helpers.h"
@@ -42,9 +43,6 @@ void ApplyCommandLine(const std::vector<std::string>& arguments, RunState& state
   if (arguments.size() == 2) state.ListingName = arguments[1];
 }
 
-RunDriver::RunDriver(RunContext& run, ExitChain& chain, RunHooks hooks)
-    : run_(run), chain_(chain), hooks_(std::move(hooks)) {}
-
 void RunDriver::Run(const std::vector<std::string>& arguments) {
   Start(arguments);
   RunState& s = run_.state;
@@ -59,8 +57,12 @@ void RunDriver::Start(const std::vector<std::string>& arguments) {
   con.SetTextAttr(0x07);
   ApplyCommandLine(arguments, s);
   s.CarriedChar = 0;
-  s.RunnerReady = hooks_.init_runner ? hooks_.init_runner(chain_) : false;
-  if (hooks_.install_exit_report) hooks_.install_exit_report(chain_);
+  s.RunnerReady = false;
+  if (run_.runner != nullptr) {
+    run_.runner->UseExpandedMemory = true;
+    s.RunnerReady = run_.runner->InitRunner(chain_, kSwapFileName);
+  }
+  chain_.Install([this](ExitState& exit_state) { ExitReport(run_, exit_state); });
   run_.log.OpenRunLog();
   s.UploadedCount = 0;
 
@@ -178,7 +180,7 @@ void RunDriver::Finish() {
   run_.log.Close();
   RewriteRunConfig(run_.dos, s.Config);
   CursorOn(con);
-  if (hooks_.shutdown_runner) hooks_.shutdown_runner();
+  if (run_.runner != nullptr) run_.runner->ShutdownRunner();
 }
 
 }  // namespace mrl

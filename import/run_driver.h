@@ -2,7 +2,6 @@
 // and BBS records, the area loop, the summary, the configuration rewrite.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,19 +16,14 @@ inline constexpr char kMorlendTitle[] = "Morlend version 1.01";
 // host options already taken out).
 void ApplyCommandLine(const std::vector<std::string>& arguments, RunState& state);
 
-// The host services a run needs beyond the context.
-struct RunHooks {
-  // Prepares the program runner and installs its exit procedure; returns
-  // whether programs can be started.
-  std::function<bool(ExitChain&)> init_runner;
-  std::function<void()> shutdown_runner;
-  // Installs the exit report in front of the runner's procedure.
-  std::function<void(ExitChain&)> install_exit_report;
-};
+// The swap file InitRunner is given; nothing of that name is made.
+inline constexpr char kSwapFileName[] = "MRLSWAP.$$$";
 
 class RunDriver {
  public:
-  RunDriver(RunContext& run, ExitChain& chain, RunHooks hooks);
+  // The runner (run.runner) is readied at the start and shut down at the
+  // end; the exit report joins chain in front of the runner's procedure.
+  RunDriver(RunContext& run, ExitChain& chain) : run_(run), chain_(chain) {}
   // Runs to the end; a failure leaves as a RunError for the exit chain.
   void Run(const std::vector<std::string>& arguments);
 
@@ -40,7 +34,6 @@ class RunDriver {
 
   RunContext& run_;
   ExitChain& chain_;
-  RunHooks hooks_;
 };
 
 }  // namespace mrl

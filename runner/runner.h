@@ -1,5 +1,5 @@
 // runner/: starting the outside archivers.
-//   program_runner.h  InitRunner, RunProgram, ShutdownRunner, UseExpandedMemory
+//   program_runner.h  ProgramRunner: InitRunner, RunProgram, ShutdownRunner
 //   process_launcher.h ProcessLauncher, SpawnLauncher (posix_spawn, no shell)
 #pragma once
 
