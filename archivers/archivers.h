@@ -1,12 +1,18 @@
 // archivers/: the three archiver programs MORLEND starts for uploads.
-//   member_name.h   base names, case-blind matching, safe output names
-//   extract.h       ExtractMembers: named members of a ZIP or LHA archive into DEST
-//   command_line.h  the PKUNZIP.EXE and LHA.EXE command lines, ARJ.EXE's destination
-//   extract_tool.h  the shared body of PKUNZIP.EXE and LHA.EXE
-//   arj_front.h     ARJ.EXE: the host's arj, with its destination made first
+//   member_name.h      base names, case-blind matching, ignored and safe output names
+//   command_line.h     the PKUNZIP.EXE, LHA.EXE and ARJ.EXE command lines
+//   extract.h          ExtractMembers: named members of an archive into DEST
+//   archive_scan.h     the one pass over an archive's members
+//   archive_source.h   the upload read under its deadline
+//   member_reader.h    one format, member by member:
+//     zip_reader.h       ZIP through libarchive, legacy_zip.h for PKZIP 1.x methods
+//     lha_reader.h       LHA through liblhasa
+//     arj_reader.h       ARJ headers here, compressed data by the confined decoder
+//   confined_decoder.h 7-Zip's decoder, run with no power over the host
+//   output_file.h      DEST and the files written into it
+//   extract_tool.h     the shared body of the three programs
 #pragma once
 
-#include "archivers/arj_front.h"
 #include "archivers/command_line.h"
 #include "archivers/extract.h"
 #include "archivers/extract_tool.h"

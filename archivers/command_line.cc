@@ -62,19 +62,15 @@ ParsedCommand ParseLhaCommand(const std::vector<std::string>& args) {
   return TakeArchiveDestNames(args, 1, true);
 }
 
-std::optional<std::string> ArjDestination(const std::vector<std::string>& args) {
-  if (args.empty() || !IsExtractWord(args[0], "ex")) return std::nullopt;
-  std::vector<const std::string*> words;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i].empty() || args[i][0] != '-') words.push_back(&args[i]);
+ParsedCommand ParseArjCommand(const std::vector<std::string>& args) {
+  if (args.empty() || !IsExtractWord(args[0], "ex")) {
+    ParsedCommand parsed;
+    parsed.error = args.empty() ? "no command given" : "unknown command " + args[0];
+    return parsed;
   }
-  if (words.size() < 2) return std::nullopt;
-  const std::string& dest = *words[1];
-  if (dest.empty()) return std::nullopt;
-  const bool ends_in_separator = dest.back() == '/' || dest.back() == '\\';
-  const bool holds_separator = dest.find_first_of("/\\") != std::string::npos;
-  if (ends_in_separator || (holds_separator && words.size() > 2)) return dest;
-  return std::nullopt;
+  size_t i = 1;
+  while (i < args.size() && args[i].size() > 1 && args[i][0] == '-') ++i;
+  return TakeArchiveDestNames(args, i, true);
 }
 
 }  // namespace mrl

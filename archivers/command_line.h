@@ -31,10 +31,11 @@ ParsedCommand ParsePkunzipCommand(const std::vector<std::string>& args);
 // files are overwritten.
 ParsedCommand ParseLhaCommand(const std::vector<std::string>& args);
 
-// ARJ.EXE passes its words to arj unchanged; this finds the directory to
-// create first. For the commands e and x it is the first word after the
-// archive (switches, words beginning with "-", are skipped as arj does)
-// when that word ends in a separator, or holds one and more words follow.
-std::optional<std::string> ArjDestination(const std::vector<std::string>& args);
+// ARJ.EXE: e|x [-SWITCH...] ARCHIVE DEST FILES... The command word is read
+// without case; words beginning with "-" before the archive are switches
+// (accepted, and meaningless here: paths are never used and every existing
+// file is replaced). Trailing words such as "> nul" are names that match
+// nothing.
+ParsedCommand ParseArjCommand(const std::vector<std::string>& args);
 
 }  // namespace mrl

@@ -65,27 +65,22 @@ TEST(ParseLhaCommandTest, CommandWordThenArchive) {
   EXPECT_FALSE(ParseLhaCommand({}).command);
 }
 
-TEST(ArjDestinationTest, FindsTheDirectoryOfAnExtraction) {
-  const struct {
-    Words args;
-    std::optional<std::string> dest;
-  } cases[] = {
-      {{"e", "-y", "/f/X.ARJ", "/w/", "FILE_ID.DIZ", ">", "nul"}, "/w/"},
-      {{"e", "-y", "/f/X.ARJ", "/w", "FILE_ID.DIZ", ">", "nul"}, "/w"},
-      {{"X", "/f/X.ARJ", "-y", "out\\"}, "out\\"},
-      {{"e", "/f/X.ARJ", "w/"}, "w/"},
-      {{"e", "/f/X.ARJ", "FILE_ID.DIZ"}, std::nullopt},
-      {{"e", "/f/X.ARJ", "a.txt", "b.txt"}, std::nullopt},
-      {{"e", "/f/X.ARJ", "sub/a.txt"}, std::nullopt},
-      {{"e", "/f/X.ARJ"}, std::nullopt},
-      {{"l", "/f/X.ARJ", "/w/"}, std::nullopt},
-      {{"a", "/f/X.ARJ", "/w/", "FILE_ID.DIZ"}, std::nullopt},
-      {{"e", "/f/X.ARJ", "", "FILE_ID.DIZ"}, std::nullopt},
-      {{}, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ArjDestination(c.args), c.dest) << ::testing::PrintToString(c.args);
-  }
+TEST(ParseArjCommandTest, TakesTheLineMorlendPasses) {
+  const ParsedCommand parsed =
+      ParseArjCommand({"e", "-y", "/srv/FILES/X.ARJ", "/srv/TEMP1/", "FILE_ID.DIZ", ">", "nul"});
+  ASSERT_TRUE(parsed.command) << parsed.error;
+  EXPECT_EQ(parsed.command->archive, "/srv/FILES/X.ARJ");
+  EXPECT_EQ(parsed.command->dest, "/srv/TEMP1/");
+  EXPECT_EQ(parsed.command->names, (Words{"FILE_ID.DIZ", ">", "nul"}));
+  EXPECT_TRUE(parsed.command->overwrite);
+
+  const ParsedCommand after = ParseArjCommand({"X", "a.arj", "d", "-y", "-x"});
+  ASSERT_TRUE(after.command);
+  EXPECT_EQ(after.command->names, (Words{"-y", "-x"}));
+
+  EXPECT_FALSE(ParseArjCommand({"l", "X.ARJ", "d", "FILE_ID.DIZ"}).command);
+  EXPECT_FALSE(ParseArjCommand({"e", "-y", "X.ARJ", "d"}).command);
+  EXPECT_FALSE(ParseArjCommand({}).command);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Extraction of named members from an untrusted ZIP or LHA archive.
+// Extraction of named members from an untrusted ZIP, LHA or ARJ archive.
 // Only regular-file members whose base name equals a requested name
 // (ignoring ASCII case) are written, each flat into DEST under the name as
 // requested. Nothing is written outside DEST, through a link or as a link.
@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace mrl {
+
+enum class ArchiveFormat { kZip, kLha, kArj };
 
 struct ExtractLimits {
   int64_t max_member_bytes = 64 * 1024;         // the first bytes are kept, the rest dropped
@@ -38,8 +40,8 @@ struct ExtractResult {
 // The first member matching a name wins; later ones are skipped. DEST (a
 // host path, possibly ending in "/") is created when missing, one level.
 // Without `overwrite` an existing output file is left as it is.
-ExtractResult ExtractMembers(const std::string& archive, const std::string& dest,
-                             const std::vector<std::string>& names, const ExtractLimits& limits,
-                             bool overwrite = true);
+ExtractResult ExtractMembers(ArchiveFormat format, const std::string& archive,
+                             const std::string& dest, const std::vector<std::string>& names,
+                             const ExtractLimits& limits, bool overwrite = true);
 
 }  // namespace mrl

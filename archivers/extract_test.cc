@@ -49,8 +49,9 @@ class ExtractTest : public ::testing::Test {
 
   ExtractResult Extract(const std::string& archive,
                         std::vector<std::string> names = {"FILE_ID.DIZ"},
-                        const ExtractLimits& limits = {}, bool overwrite = true) {
-    return ExtractMembers(archive, dest_, names, limits, overwrite);
+                        const ExtractLimits& limits = {}, bool overwrite = true,
+                        ArchiveFormat format = ArchiveFormat::kZip) {
+    return ExtractMembers(format, archive, dest_, names, limits, overwrite);
   }
 
   // Entries of root outside in/ and work/.
@@ -103,7 +104,8 @@ TEST_F(ExtractTest, LhaMadeByJlhaAtEveryHeaderLevel) {
     SCOPED_TRACE(command);
     const std::string archive = "X" + command + ".LZH";
     ASSERT_EQ(RunProcess({"jlha", command, archive, "BIG.TXT", "DOOR/file_id.diz"}, src).status, 0);
-    const ExtractResult result = Extract(src + "/" + archive);
+    const ExtractResult result =
+        Extract(src + "/" + archive, {"FILE_ID.DIZ"}, {}, true, ArchiveFormat::kLha);
     EXPECT_EQ(result.Status(), ExtractStatus::kExtracted);
     EXPECT_EQ(DestEntries(), std::vector<std::string>{"FILE_ID.DIZ"});
     EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);
@@ -220,23 +222,38 @@ TEST_F(ExtractTest, RequestedNamesThatAreNoPlainNameAreRefused) {
 
 TEST_F(ExtractTest, MissingDestIsCreatedOneLevel) {
   const std::string archive = Archive("X.ZIP", MakeZip({{"FILE_ID.DIZ", kDiz}}));
-  EXPECT_EQ(ExtractMembers(archive, dest_ + "/", {"FILE_ID.DIZ"}, {}).Status(),
+  EXPECT_EQ(ExtractMembers(ArchiveFormat::kZip, archive, dest_ + "/", {"FILE_ID.DIZ"}, {}).Status(),
             ExtractStatus::kExtracted);
   EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);
 
-  const ExtractResult deep = ExtractMembers(archive, root_.Join("no/such/"), {"FILE_ID.DIZ"}, {});
+  const ExtractResult deep = ExtractMembers(ArchiveFormat::kZip, archive, root_.Join("no/such/"), {"FILE_ID.DIZ"}, {});
   EXPECT_EQ(deep.Status(), ExtractStatus::kFailed);
   EXPECT_FALSE(ReadFileIfExists(root_.Join("no/such/FILE_ID.DIZ")));
 }
 
-TEST_F(ExtractTest, DestThatIsALinkIsNotFollowed) {
+TEST_F(ExtractTest, DestThatIsALinkIsFollowedOnceAtDestOnly) {
   const std::string elsewhere = root_.Join("elsewhere");
   mkdir(elsewhere.c_str(), 0755);
   ASSERT_EQ(symlink(elsewhere.c_str(), dest_.c_str()), 0);
   const std::string archive = Archive("X.ZIP", MakeZip({{"FILE_ID.DIZ", kDiz}}));
   for (const std::string& dest : {dest_, dest_ + "/"}) {
-    EXPECT_EQ(ExtractMembers(archive, dest, {"FILE_ID.DIZ"}, {}).Status(), ExtractStatus::kFailed);
+    SCOPED_TRACE(dest);
+    EXPECT_EQ(ExtractMembers(ArchiveFormat::kZip, archive, dest, {"FILE_ID.DIZ"}, {}).Status(),
+              ExtractStatus::kExtracted);
+    EXPECT_EQ(ReadFileIfExists(elsewhere + "/FILE_ID.DIZ"), kDiz);
   }
+  // A relative link, and a link to that link, which is not followed.
+  const std::string relative = root_.Join("relative");
+  ASSERT_EQ(symlink("elsewhere", relative.c_str()), 0);
+  unlink((elsewhere + "/FILE_ID.DIZ").c_str());
+  EXPECT_EQ(ExtractMembers(ArchiveFormat::kZip, archive, relative, {"FILE_ID.DIZ"}, {}).Status(),
+            ExtractStatus::kExtracted);
+  EXPECT_EQ(ReadFileIfExists(elsewhere + "/FILE_ID.DIZ"), kDiz);
+  unlink((elsewhere + "/FILE_ID.DIZ").c_str());
+  const std::string chain = root_.Join("chain");
+  ASSERT_EQ(symlink(dest_.c_str(), chain.c_str()), 0);
+  EXPECT_EQ(ExtractMembers(ArchiveFormat::kZip, archive, chain, {"FILE_ID.DIZ"}, {}).Status(),
+            ExtractStatus::kFailed);
   EXPECT_TRUE(TreeOf(elsewhere).empty());
 }
 
@@ -300,19 +317,24 @@ TEST_F(ExtractTest, LinkAndDirectoryMembersAreSkippedForALaterRegularOne) {
   ExpectOutsideUntouched();
 }
 
-TEST_F(ExtractTest, NothingIsWrittenThroughWhatStandsAtTheOutputName) {
+TEST_F(ExtractTest, ALeftoverLinkOrFileIsReplacedAndNothingWrittenThroughIt) {
   const std::string archive = Archive("X.ZIP", MakeZip({{"FILE_ID.DIZ", kDiz}}));
   const std::string output = dest_ + "/FILE_ID.DIZ";
   const struct {
     const char* what;
     std::function<void()> place;
+    bool replaced;
   } cases[] = {
-      {"link to a file outside", [&] { symlink(outside_.c_str(), output.c_str()); }},
-      {"dangling link", [&] { symlink((root_.Join("created.txt")).c_str(), output.c_str()); }},
-      {"hard link to a file outside", [&] { link(outside_.c_str(), output.c_str()); }},
-      {"fifo", [&] { mkfifo(output.c_str(), 0644); }},
-      {"directory", [&] { mkdir(output.c_str(), 0755); }},
+      {"link to a file outside", [&] { symlink(outside_.c_str(), output.c_str()); }, true},
+      {"dangling link", [&] { symlink((root_.Join("created.txt")).c_str(), output.c_str()); },
+       true},
+      {"hard link to a file outside", [&] { link(outside_.c_str(), output.c_str()); }, true},
+      {"read-only file", [&] { WriteFileBytes(output, "old"); chmod(output.c_str(), 0444); }, true},
+      {"set-user-id file", [&] { WriteFileBytes(output, "old"); chmod(output.c_str(), 04755); }, true},
+      {"fifo", [&] { mkfifo(output.c_str(), 0644); }, false},
+      {"directory", [&] { mkdir(output.c_str(), 0755); }, false},
   };
+  const mode_t mask = umask(022);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     mkdir(dest_.c_str(), 0755);
@@ -321,15 +343,25 @@ TEST_F(ExtractTest, NothingIsWrittenThroughWhatStandsAtTheOutputName) {
     ASSERT_EQ(lstat(output.c_str(), &before), 0);
 
     const ExtractResult result = Extract(archive);
-    EXPECT_EQ(result.Status(), ExtractStatus::kFailed);
-    EXPECT_TRUE(HasMessage(result, "refused"));
     struct stat after;
     ASSERT_EQ(lstat(output.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (c.replaced) {
+      EXPECT_EQ(result.Status(), ExtractStatus::kExtracted);
+      EXPECT_TRUE(S_ISREG(after.st_mode));
+      EXPECT_EQ(after.st_mode & 07777, 0644u);
+      EXPECT_EQ(after.st_nlink, 1u);
+      EXPECT_EQ(ReadFileIfExists(output), kDiz);
+    } else {
+      EXPECT_EQ(result.Status(), ExtractStatus::kFailed);
+      EXPECT_TRUE(HasMessage(result, "refused"));
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    EXPECT_FALSE(ReadFileIfExists(root_.Join("created.txt")));
     ExpectOutsideUntouched();
     RunProcess({"rm", "-rf", dest_});
   }
+  umask(mask);
 }
 
 TEST_F(ExtractTest, AnExistingRegularFileIsReplacedOnlyWhenAllowed) {

@@ -3,9 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "archivers/confined_decoder.h"
+
 namespace mrl {
 
-int RunExtractTool(const std::string& program, const std::string& usage,
+int RunExtractTool(const std::string& program, const std::string& usage, ArchiveFormat format,
                    const ParsedCommand& parsed, const ExtractLimits& limits, std::ostream& out,
                    std::ostream& err) {
   if (!parsed.command) {
@@ -14,7 +16,7 @@ int RunExtractTool(const std::string& program, const std::string& usage,
   }
   const ExtractCommand& command = *parsed.command;
   const ExtractResult result =
-      ExtractMembers(command.archive, command.dest, command.names, limits, command.overwrite);
+      ExtractMembers(format, command.archive, command.dest, command.names, limits, command.overwrite);
   for (const std::string& name : result.written) out << "  extracted: " << name << "\n";
   for (const std::string& line : result.messages) err << program << ": " << line << "\n";
   out.flush();
@@ -25,6 +27,7 @@ int RunExtractTool(const std::string& program, const std::string& usage,
 namespace {
 
 void OnAlarm(int) {
+  KillConfinedDecoder();
   static const char text[] = "archiver: time limit reached, giving up\n";
   ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
   (void)ignored;

@@ -7,6 +7,6 @@ int main(int argc, char** argv) {
   const mrl::ExtractLimits limits;
   mrl::InstallTimeBackstop(static_cast<unsigned>(limits.time_limit.count() / 1000) + 5);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return mrl::RunExtractTool("LHA.EXE", "e ARCHIVE DEST FILE...", mrl::ParseLhaCommand(args),
-                             limits, std::cout, std::cerr);
+  return mrl::RunExtractTool("LHA.EXE", "e ARCHIVE DEST FILE...", mrl::ArchiveFormat::kLha,
+                             mrl::ParseLhaCommand(args), limits, std::cout, std::cerr);
 }

@@ -30,6 +30,22 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool IsDosDeviceName(std::string_view name) {
+  const std::string_view stem = name.substr(0, name.find('.'));
+  static constexpr std::string_view kDevices[] = {"NUL",  "CON",  "AUX",  "PRN",  "COM1",
+                                                  "COM2", "COM3", "COM4", "LPT1", "LPT2",
+                                                  "LPT3", "CLOCK$"};
+  for (const std::string_view device : kDevices) {
+    if (SameNameIgnoringCase(stem, device)) return true;
+  }
+  return false;
+}
+
+bool IsIgnoredRequest(std::string_view requested) {
+  while (requested.size() > 2 && requested.substr(0, 2) == "./") requested.remove_prefix(2);
+  return requested == ">" || IsDosDeviceName(requested);
+}
+
 std::string OutputNameFor(std::string_view requested) {
   while (requested.size() > 2 && requested.substr(0, 2) == "./") requested.remove_prefix(2);
   if (!IsMatchableBaseName(requested)) return {};

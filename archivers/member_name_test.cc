@@ -64,5 +64,17 @@ TEST(OutputNameForTest, KeepsOnlyOneEntryOfDest) {
   for (const auto& c : cases) EXPECT_EQ(OutputNameFor(c.requested), c.output) << c.requested;
 }
 
+TEST(IsIgnoredRequestTest, RedirectionWordAndDosDevices) {
+  for (const std::string_view word :
+       {">", "nul", "NUL", "Nul.txt", "con", "CON.DIZ", "aux", "prn", "com1", "COM4", "lpt1",
+        "LPT3.X", "clock$", "CLOCK$.DAT", "./nul"}) {
+    EXPECT_TRUE(IsIgnoredRequest(word)) << word;
+  }
+  for (const std::string_view word : {"FILE_ID.DIZ", "NULL", "nu", "COM5", "COM", "LPT4",
+                                      "LPT0", "CLOCK", ">>", "a>", "XNUL"}) {
+    EXPECT_FALSE(IsIgnoredRequest(word)) << word;
+  }
+}
+
 }  // namespace
 }  // namespace mrl

@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   mrl::InstallTimeBackstop(static_cast<unsigned>(limits.time_limit.count() / 1000) + 5);
   const std::vector<std::string> args(argv + 1, argv + argc);
   return mrl::RunExtractTool("PKUNZIP.EXE", "[-e] [-o] ARCHIVE DEST FILE...",
-                             mrl::ParsePkunzipCommand(args), limits, std::cout, std::cerr);
+                             mrl::ArchiveFormat::kZip, mrl::ParsePkunzipCommand(args), limits,
+                             std::cout, std::cerr);
 }

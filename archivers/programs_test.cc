@@ -115,7 +115,7 @@ TEST_F(ProgramsTest, ExitStatusTellsTheOutcome) {
       {{pkunzip}, 2},
       {{pkunzip, files_ + "/X.ZIP", work_ + "/", "-README.TXT"}, 1},
       {{pkunzip, files_ + "/X.ZIP", work_ + "/", "-e", "readme.txt"}, 0},
-      {{lha, "e", files_ + "/X.ZIP", work_ + "/", "README.TXT", ">", "nul"}, 0},
+      {{lha, "e", files_ + "/X.ZIP", work_ + "/", "README.TXT", ">", "nul"}, 2},
       {{lha, "l", files_ + "/X.ZIP"}, 2},
       {{lha}, 2},
   };

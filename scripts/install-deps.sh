@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, if missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libncurses-dev libarchive-dev libzstd-dev libbz2-dev liblzma-dev nettle-dev zlib1g-dev zip unzip arj jlha-utils tmux
+          libbenchmark-dev libncurses-dev libarchive-dev libzstd-dev libbz2-dev liblzma-dev nettle-dev zlib1g-dev
+          liblhasa-dev libseccomp-dev pkg-config 7zip zip unzip arj jlha-utils lhasa tmux
           faketime attr ncurses-term nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do

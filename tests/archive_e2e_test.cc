@@ -403,6 +403,18 @@ TEST_F(ArchiveImport, LhaHeaderStartingWithCrOrCtrlZRunsNoArchiver) {
     for (size_t i = 2; i < 2 + size; ++i) sum += static_cast<uint8_t>(bytes[i]);
     bytes[1] = static_cast<char>(sum & 0xFF);
     ASSERT_EQ(bytes[1], '\r');
+    // The whole header's CRC-16, in the extended header of type 0 that
+    // follows the base header, is made anew too.
+    const size_t ext = 2 + size;
+    ASSERT_EQ(bytes[ext], '\0');  // type 0, then the CRC, then the next size (0)
+    bytes[ext + 1] = bytes[ext + 2] = '\0';
+    uint16_t crc = 0;
+    for (size_t i = 0; i < ext + 5; ++i) {
+      crc ^= static_cast<uint8_t>(bytes[i]);
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    bytes[ext + 1] = static_cast<char>(crc & 0xFF);
+    bytes[ext + 2] = static_cast<char>(crc >> 8);
     bbs_->WriteFile("FILES/CR.LZH", bytes);
   }
   ASSERT_EQ(bbs_->ReadFile("FILES/CTRLZ.LZH")[0], '\x1a');
@@ -436,24 +448,27 @@ TEST_F(ArchiveImport, LhaHeaderStartingWithCrOrCtrlZRunsNoArchiver) {
   EXPECT_TRUE(WorkDirEntries().empty());
 }
 
-// arj gives an extracted file the read-only attribute it was packed with.
-// Such a FILE_ID.DIZ cannot be opened for reading and writing: it counts as
-// absent and stays, and so keeps later uploads from getting theirs.
-TEST_F(ArchiveImport, ReadOnlyFileIdCountsAsAbsentAndStays) {
+// A member packed read-only still gives an ordinary FILE_ID.DIZ; a
+// read-only one left in the work directory counts as absent and stays,
+// until the next upload's front-end replaces it.
+TEST_F(ArchiveImport, ReadOnlyFileIdsDoNotKeepLaterUploadsFromTheirs) {
   SKIP_WITHOUT("arj");
   SKIP_WITHOUT("zip");
   ASSERT_TRUE(MakeArchive("arj", "RO.ARJ", {{"FILE_ID.DIZ", Diz({"Read-only text"})}}, "a",
                           true));
   ASSERT_TRUE(MakeArchive("zip", "LATER.ZIP", {{"FILE_ID.DIZ", Diz({"Later text"})}}));
-  WriteListing(Entry("RO.ARJ", "Listed RO") + Entry("LATER.ZIP", "Listed later"));
+  bbs_->WriteFile("FILES\\NOTES.TXT", "no archive\r\n");
+  WriteListing(Entry("RO.ARJ", "Listed RO") + Entry("NOTES.TXT", "Listed notes") +
+               Entry("LATER.ZIP", "Listed later"));
+  fs::create_directories(WorkDir());
+  WriteFileBytes(WorkDir() + "/FILE_ID.DIZ", Diz({"Left read-only"}));
+  chmod((WorkDir() + "/FILE_ID.DIZ").c_str(), 0444);
   Import();
 
-  EXPECT_EQ(EntryFor("RO.ARJ").Description(), "Listed RO");
-  EXPECT_EQ(EntryFor("LATER.ZIP").Description(), "Listed later");
-  EXPECT_EQ(bbs_->ReadExtended().size(), 2u);
-  EXPECT_EQ(WorkDirEntries(), std::vector<std::string>{"FILE_ID.DIZ"});
-  EXPECT_EQ(fs::status(WorkDir() + "/FILE_ID.DIZ").permissions() & fs::perms::owner_write,
-            fs::perms::none);
+  EXPECT_EQ(EntryFor("RO.ARJ").Description(), "Read-only text");
+  EXPECT_EQ(EntryFor("NOTES.TXT").Description(), "Listed notes");
+  EXPECT_EQ(EntryFor("LATER.ZIP").Description(), "Later text");
+  EXPECT_TRUE(WorkDirEntries().empty());
 }
 
 TEST_F(ArchiveImport, SearchOffLeavesTheWorkDirectoryAlone) {

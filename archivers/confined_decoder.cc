@@ -1,0 +1,290 @@
+#include "archivers/confined_decoder.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <seccomp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace mrl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+volatile sig_atomic_t g_group = 0;
+
+constexpr uid_t kNobody = 65534;
+constexpr rlim_t kMemoryBytes = rlim_t{1} << 30;
+constexpr size_t kMaxErrorText = 4096;
+
+// Every call that makes, changes or removes a file system entry fails; so
+// do opens for writing, and the calls that reach past the process.
+bool InstallFilter() {
+  scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
+  if (ctx == nullptr) return false;
+  const uint32_t deny = SCMP_ACT_ERRNO(EPERM);
+  const int denied[] = {
+      SCMP_SYS(creat),        SCMP_SYS(mkdir),         SCMP_SYS(mkdirat),
+      SCMP_SYS(mknod),        SCMP_SYS(mknodat),       SCMP_SYS(link),
+      SCMP_SYS(linkat),       SCMP_SYS(symlink),       SCMP_SYS(symlinkat),
+      SCMP_SYS(rename),       SCMP_SYS(renameat),      SCMP_SYS(renameat2),
+      SCMP_SYS(unlink),       SCMP_SYS(unlinkat),      SCMP_SYS(rmdir),
+      SCMP_SYS(chmod),        SCMP_SYS(fchmod),        SCMP_SYS(fchmodat),
+      SCMP_SYS(chown),        SCMP_SYS(fchown),        SCMP_SYS(lchown),
+      SCMP_SYS(fchownat),     SCMP_SYS(truncate),      SCMP_SYS(ftruncate),
+      SCMP_SYS(utime),        SCMP_SYS(utimes),        SCMP_SYS(utimensat),
+      SCMP_SYS(futimesat),    SCMP_SYS(setxattr),      SCMP_SYS(lsetxattr),
+      SCMP_SYS(fsetxattr),    SCMP_SYS(removexattr),   SCMP_SYS(lremovexattr),
+      SCMP_SYS(fremovexattr), SCMP_SYS(mount),         SCMP_SYS(umount2),
+      SCMP_SYS(pivot_root),   SCMP_SYS(chroot),        SCMP_SYS(open_by_handle_at),
+      SCMP_SYS(io_uring_setup), SCMP_SYS(ptrace),      SCMP_SYS(process_vm_writev),
+      SCMP_SYS(kill),         SCMP_SYS(socket),        SCMP_SYS(socketpair),
+      SCMP_SYS(unshare),      SCMP_SYS(setns),         SCMP_SYS(bpf),
+      SCMP_SYS(fanotify_init), SCMP_SYS(swapon),       SCMP_SYS(reboot),
+      SCMP_SYS(init_module),  SCMP_SYS(finit_module),  SCMP_SYS(kexec_load),
+  };
+  bool ok = true;
+  for (const int call : denied) ok = ok && seccomp_rule_add(ctx, deny, call, 0) == 0;
+  // openat2 takes its flags in memory a filter cannot see: the C library
+  // falls back to openat, which is checked.
+  ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(openat2), 0) == 0;
+  const scmp_datum_t writing[] = {O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND, __O_TMPFILE};
+  for (const scmp_datum_t flag : writing) {
+    ok = ok && seccomp_rule_add(ctx, deny, SCMP_SYS(open), 1,
+                                SCMP_A1(SCMP_CMP_MASKED_EQ, flag, flag)) == 0;
+    ok = ok && seccomp_rule_add(ctx, deny, SCMP_SYS(openat), 1,
+                                SCMP_A2(SCMP_CMP_MASKED_EQ, flag, flag)) == 0;
+  }
+  ok = ok && seccomp_load(ctx) == 0;
+  seccomp_release(ctx);
+  return ok;
+}
+
+void Limit(int resource, rlim_t value) {
+  const struct rlimit limit = {value, value};
+  setrlimit(resource, &limit);
+}
+
+// In the child, between fork and exec. Any failure ends it before 7-Zip
+// runs unconfined.
+[[noreturn]] void StartChild(const std::vector<std::string>& argv, int image_fd, int out_fd,
+                             int err_fd, int empty_dir, unsigned seconds,
+                             pid_t parent) {
+  setpgid(0, 0);
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
+  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null_fd < 0 || dup2(null_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
+      dup2(image_fd, 3) < 0) {
+    _exit(126);
+  }
+  if (fchdir(empty_dir) != 0 || close_range(4, ~0U, 0) != 0) _exit(126);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  Limit(RLIMIT_FSIZE, 0);
+  Limit(RLIMIT_CORE, 0);
+  Limit(RLIMIT_AS, kMemoryBytes);
+  Limit(RLIMIT_CPU, seconds + 1);
+  Limit(RLIMIT_NOFILE, 64);
+  if (geteuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+  }
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !InstallFilter()) _exit(126);
+  std::vector<char*> args;
+  for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+struct Pipe {
+  int read = -1, write = -1;
+  bool Open() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    read = fds[0];
+    write = fds[1];
+    return true;
+  }
+  void Close() {
+    if (read >= 0) close(read);
+    if (write >= 0) close(write);
+    read = write = -1;
+  }
+};
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t put = write(fd, data.data() + done, data.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Reads both pipes until they close, the output passes `limit` or the
+// deadline comes.
+void Collect(int out_fd, int err_fd, int64_t limit, Clock::time_point deadline, ConfinedRun& run) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  char chunk[16384];
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      run.timed_out = true;
+      return;
+    }
+    const int ready = poll(fds, 2, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+    if (ready < 0 && errno != EINTR) return;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        fds[i].fd = -1;
+        continue;
+      }
+      if (i == 1) {
+        if (run.error.size() < kMaxErrorText) run.error.append(chunk, static_cast<size_t>(got));
+        continue;
+      }
+      const size_t room = static_cast<size_t>(limit) - run.output.size();
+      if (static_cast<size_t>(got) > room) {
+        run.output.append(chunk, room);
+        run.cut = true;
+        return;
+      }
+      run.output.append(chunk, static_cast<size_t>(got));
+    }
+  }
+}
+
+// 7-Zip's lines that say what failed, without its banner and summary.
+std::string ComplaintOf(const std::string& text) {
+  std::string kept;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.rfind("ERROR", 0) == 0 || line.find("Error") != std::string::npos ||
+        line.find("Unsupported") != std::string::npos || line.find("CRC") != std::string::npos ||
+        line.find("Data") != std::string::npos) {
+      if (!kept.empty()) kept += "; ";
+      kept += line;
+    }
+    start = end + 1;
+  }
+  return kept.substr(0, 200);
+}
+
+}  // namespace
+
+std::string SevenZipProgram() {
+  const char* chosen = std::getenv("MORLEND_7ZZ");
+  return chosen && *chosen ? chosen : "7zz";
+}
+
+void KillConfinedDecoder() {
+  const pid_t group = g_group;
+  if (group > 0) kill(-group, SIGKILL);
+}
+
+ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image, int64_t limit,
+                               Clock::time_point deadline) {
+  ConfinedRun run;
+  const int image_fd = memfd_create("upload", MFD_CLOEXEC);
+  if (image_fd < 0 || !WriteAll(image_fd, image) || lseek(image_fd, 0, SEEK_SET) != 0) {
+    run.error = std::string("cannot hold the archive in memory: ") + std::strerror(errno);
+    if (image_fd >= 0) close(image_fd);
+    return run;
+  }
+  // A directory made and removed at once: empty, and no entry can be made
+  // in it, and nothing of it is left behind whatever happens.
+  char dir[] = "/tmp/mrl-decoder-XXXXXX";
+  const int dir_fd = mkdtemp(dir) == nullptr ? -1 : open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir[0] != '\0') rmdir(dir);
+  if (dir_fd < 0) {
+    run.error = std::string("cannot make an empty directory: ") + std::strerror(errno);
+    close(image_fd);
+    return run;
+  }
+  const std::vector<std::string> argv = {SevenZipProgram(), "e",   "-so",      "-y", "-bd",
+                                         "-bso0",           "-bsp0", "-pMORLEND", "-t" + type,
+                                         "-mmt1",           "--",  "/dev/fd/3"};
+  const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
+  const unsigned seconds = left.count() > 0 ? static_cast<unsigned>(left.count()) : 0;
+
+  Pipe out, err;
+  pid_t pid = -1;
+  if (out.Open() && err.Open()) {
+    const pid_t parent = getpid();
+    pid = fork();
+    if (pid == 0) StartChild(argv, image_fd, out.write, err.write, dir_fd, seconds, parent);
+  }
+  close(image_fd);
+  close(dir_fd);
+  if (pid < 0) {
+    run.error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
+    out.Close();
+    err.Close();
+    return run;
+  }
+  setpgid(pid, pid);
+  g_group = pid;
+  close(out.write);
+  close(err.write);
+  out.write = err.write = -1;
+
+  Collect(out.read, err.read, limit, deadline, run);
+  if (!run.cut && !run.timed_out) {
+    // The pipes closed: the process is ending; it gets until the deadline.
+    int status = 0;
+    for (;;) {
+      const pid_t done = waitpid(pid, &status, WNOHANG);
+      if (done == pid) {
+        run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        pid = -1;
+        break;
+      }
+      if (Clock::now() >= deadline) {
+        run.timed_out = true;
+        break;
+      }
+      usleep(1000);
+    }
+  }
+  kill(-g_group, SIGKILL);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  g_group = 0;
+  out.Close();
+  err.Close();
+
+  run.started = run.exit_status != 126 && run.exit_status != 127;
+  const std::string complaint = ComplaintOf(run.error);
+  if (run.exit_status == 126) {
+    run.error = "the decoder could not be confined";
+  } else if (run.exit_status == 127) {
+    run.error = "cannot run " + argv[0] + " (Debian's package 7zip is needed)";
+  } else {
+    run.error = complaint.empty() ? "the decoder failed" : complaint;
+  }
+  return run;
+}
+
+}  // namespace mrl

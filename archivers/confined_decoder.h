@@ -1,0 +1,40 @@
+// 7-Zip's decoder for the methods no library here has (ARJ, PKZIP 1.x's
+// Shrink and Implode), run so that an upload cannot use it against the
+// host: the archive image is handed over in memory as descriptor 3, the
+// data comes back through a pipe, and the process runs in a fresh empty
+// directory with no power to create, change or remove files (a system-call
+// filter, RLIMIT_FSIZE 0, the unprivileged user 65534 when started by
+// root), with no prompt to wait on (standard input empty, a dummy
+// password), bounded in time, memory and output, in its own process group,
+// which is killed when the run ends.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace mrl {
+
+struct ConfinedRun {
+  std::string output;     // the decoded bytes, at most the limit
+  bool cut = false;       // more output followed: the process was killed there
+  bool timed_out = false;
+  bool started = false;   // false when 7-Zip could not be run at all
+  int exit_status = -1;   // -1 when it ended by a signal (or was killed)
+  std::string error;      // 7-Zip's own complaint, or why it could not run
+};
+
+// Runs `7zz e -so` on `image`, an archive of the type `type` ("arj",
+// "zip") that holds exactly the one member wanted.
+ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image, int64_t limit,
+                               std::chrono::steady_clock::time_point deadline);
+
+// The program run, looked up on PATH: "7zz" unless MORLEND_7ZZ names another
+// (tests use it to stand in a hostile decoder).
+std::string SevenZipProgram();
+
+// Kills the process group of a decoder still running. Safe in a signal
+// handler: the front-ends' time backstop calls it before they exit.
+void KillConfinedDecoder();
+
+}  // namespace mrl

@@ -1,0 +1,164 @@
+#include "archivers/legacy_zip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "archivers/confined_decoder.h"
+
+namespace mrl {
+
+namespace {
+
+constexpr int64_t kMaxPacked = 64 << 20;  // a FILE_ID.DIZ is never near this
+
+uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+void Put16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+const char* MethodName(uint16_t method) {
+  switch (method) {
+    case 1: return "Shrink";
+    case 6: return "Implode";
+    default: return "Reduce";
+  }
+}
+
+}  // namespace
+
+bool LegacyZip::LoadDirectory() {
+  loaded_ = true;
+  const int64_t size = source_.Size();
+  const int64_t tail_size = std::min<int64_t>(size, 65535 + 22);
+  std::string tail(static_cast<size_t>(tail_size), '\0');
+  if (tail_size < 22 || !source_.ReadAt(size - tail_size, tail.data(), tail.size())) return false;
+  const size_t end = tail.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos || end + 22 > tail.size()) return false;
+  const auto* eocd = reinterpret_cast<const unsigned char*>(tail.data() + end);
+  const uint32_t dir_size = U32(eocd + 12), dir_offset = U32(eocd + 16);
+  if (dir_size > 64u << 20 || int64_t{dir_offset} + dir_size > size) return false;
+  std::string dir(dir_size, '\0');
+  if (!source_.ReadAt(dir_offset, dir.data(), dir.size())) return false;
+  size_t at = 0;
+  while (at + 46 <= dir.size() && dir.compare(at, 4, "PK\x01\x02", 4) == 0) {
+    const auto* p = reinterpret_cast<const unsigned char*>(dir.data() + at);
+    const size_t name_len = U16(p + 28), extra_len = U16(p + 30), comment_len = U16(p + 32);
+    if (at + 46 + name_len > dir.size()) break;
+    Entry e;
+    e.flags = U16(p + 8);
+    e.method = U16(p + 10);
+    e.crc = U32(p + 16);
+    e.packed = U32(p + 20);
+    e.size = U32(p + 24);
+    e.local_offset = U32(p + 42);
+    e.name = dir.substr(at + 46, name_len);
+    entries_.push_back(std::move(e));
+    at += 46 + name_len + extra_len + comment_len;
+  }
+  return true;
+}
+
+// The member alone: its local header with the name "X", its data and a
+// directory of one entry.
+std::string LegacyZip::ImageOf(const Entry& e, const std::string& packed) const {
+  std::string header;
+  Put16(header, 10);  // version needed
+  Put16(header, e.flags & 0x0006);  // Implode's dictionary and tree flags only
+  Put16(header, e.method);
+  Put32(header, 0);  // time and date
+  Put32(header, e.crc);
+  Put32(header, static_cast<uint32_t>(packed.size()));
+  Put32(header, e.size);
+  std::string image = "PK\x03\x04" + header;
+  Put16(image, 1);
+  Put16(image, 0);
+  image += "X" + packed;
+  const uint32_t dir_offset = static_cast<uint32_t>(image.size());
+  image += std::string("PK\x01\x02", 4);
+  Put16(image, 10);
+  image += header;
+  Put16(image, 1);
+  for (int i = 0; i < 4; ++i) Put16(image, 0);  // extra, comment, disk, internal
+  Put32(image, 0);                              // external attributes
+  Put32(image, 0);                              // local header offset
+  image += "X";
+  const uint32_t dir_size = static_cast<uint32_t>(image.size()) - dir_offset;
+  image += std::string("PK\x05\x06", 4);
+  Put32(image, 0);
+  Put16(image, 1);
+  Put16(image, 1);
+  Put32(image, dir_size);
+  Put32(image, dir_offset);
+  Put16(image, 0);
+  return image;
+}
+
+LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, int64_t limit,
+                                   std::string& data, bool& cut) {
+  Outcome outcome;
+  if (!loaded_ && !LoadDirectory()) return outcome;
+  const Entry* found = nullptr;
+  for (const Entry& e : entries_) {
+    if (e.name == stored && ordinal-- == 0) {
+      found = &e;
+      break;
+    }
+  }
+  if (found == nullptr || found->method < 1 || found->method > 6) return outcome;
+  const Entry& e = *found;
+  if (e.method >= 2 && e.method <= 5) {
+    outcome.status = Status::kUnsupported;
+    outcome.error = "compression method " + std::to_string(e.method) +
+                    " (Reduce) is not supported";
+    return outcome;
+  }
+  outcome.status = Status::kDamaged;
+  unsigned char local[30];
+  if (!source_.ReadAt(e.local_offset, local, sizeof local) ||
+      std::string(reinterpret_cast<char*>(local), 4) != "PK\x03\x04") {
+    outcome.error = "local header not found";
+    return outcome;
+  }
+  const int64_t data_at = int64_t{e.local_offset} + 30 + U16(local + 26) + U16(local + 28);
+  if (e.packed > kMaxPacked || data_at + e.packed > source_.Size()) {
+    outcome.error = "member data past the end of the archive";
+    return outcome;
+  }
+  std::string packed(e.packed, '\0');
+  if (!source_.ReadAt(data_at, packed.data(), packed.size())) {
+    outcome.error = source_.timed_out() ? "time limit reached" : "cannot read the member's data";
+    return outcome;
+  }
+  const ConfinedRun run = DecodeWithSevenZip("zip", ImageOf(e, packed), limit, source_.deadline());
+  if (run.timed_out) {
+    outcome.error = "time limit reached";
+    return outcome;
+  }
+  cut = run.cut;
+  data = run.output;
+  if (cut) {
+    outcome.status = Status::kOk;
+    return outcome;
+  }
+  const uint32_t crc = static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  if (run.exit_status != 0 || data.size() != e.size || crc != e.crc) {
+    outcome.error = std::string(MethodName(e.method)) + " data: " +
+                    (run.exit_status != 0 ? run.error : "CRC or size mismatch");
+    data.clear();
+    return outcome;
+  }
+  outcome.status = Status::kOk;
+  return outcome;
+}
+
+}  // namespace mrl

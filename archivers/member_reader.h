@@ -1,0 +1,43 @@
+// One archive format, read member by member. A reader only decodes: it
+// hands back names and bytes and never touches the file system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mrl {
+
+struct MemberHeader {
+  std::string stored;    // the name as stored, any bytes
+  bool regular = false;  // a plain file: no directory, link, device, label or chapter
+  bool encrypted = false;
+};
+
+enum class HeaderStatus {
+  kMember,   // `header` describes the next member
+  kEnd,      // no more members
+  kDamaged,  // this entry is unreadable, the next may not be
+  kFatal,    // the archive cannot be read on
+};
+
+enum class DataStatus {
+  kOk,           // the data was read (and, unless cut, checked)
+  kDamaged,      // the member's data is bad; the next member may be read
+  kUnsupported,  // no decoder at hand has the member's method
+  kFatal,        // the archive cannot be read on
+};
+
+class MemberReader {
+ public:
+  virtual ~MemberReader() = default;
+
+  virtual HeaderStatus Next(MemberHeader& header) = 0;
+  // The current member's data, at most `limit` bytes of it; `cut` is set
+  // when more followed (the rest is then neither read nor checked).
+  virtual DataStatus ReadData(int64_t limit, std::string& data, bool& cut) = 0;
+  // What went wrong last, for the user.
+  virtual std::string ErrorText() const = 0;
+  virtual bool TimedOut() const = 0;
+};
+
+}  // namespace mrl

@@ -1,0 +1,41 @@
+// ZIP members through libarchive, the fast path for every method it has.
+// A member it cannot decode (PKZIP 1.x's Shrink, Reduce and Implode) is
+// handed to the legacy decoder.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "archivers/archive_source.h"
+#include "archivers/member_reader.h"
+
+struct archive;
+
+namespace mrl {
+
+class LegacyZip;
+
+class ZipReader : public MemberReader {
+ public:
+  explicit ZipReader(ArchiveSource& source);
+  ~ZipReader() override;
+  ZipReader(const ZipReader&) = delete;
+  ZipReader& operator=(const ZipReader&) = delete;
+
+  HeaderStatus Next(MemberHeader& header) override;
+  DataStatus ReadData(int64_t limit, std::string& data, bool& cut) override;
+  std::string ErrorText() const override;
+  bool TimedOut() const override { return source_.timed_out(); }
+
+ private:
+  ArchiveSource& source_;
+  archive* archive_ = nullptr;
+  bool opened_ = false;
+  std::string current_;  // stored name of the current member
+  int64_t ordinal_ = 0;  // its place among the members of that name
+  std::map<std::string, int64_t> seen_;
+  std::string error_;
+  std::unique_ptr<LegacyZip> legacy_;
+};
+
+}  // namespace mrl
