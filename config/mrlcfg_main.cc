@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,15 @@
 #include "runtime/exit_chain.h"
 #include "runtime/file_system.h"
 #include "runtime/host_options.h"
+#include "runtime/run_lock.h"
 #include "screen/console.h"
 #include "screen/host_console.h"
 
 namespace {
 
-// Not started where it can work: nothing was touched.
-constexpr int kNoTerminal = 1;
+// Not started where it can work (no terminal, the BBS directory in use):
+// nothing was touched.
+constexpr int kNotStarted = 1;
 
 constexpr char kUsage[] =
     "Usage: mrlcfg [--drive L=DIR]...\n"
@@ -51,15 +54,19 @@ int main(int argc, char** argv) {
   }
   const mrl::DriveMap& drives = options.drives;
 
+  // One program at a time in the BBS directory, held until the process ends.
+  const std::unique_ptr<mrl::RunLock> lock = mrl::LockBbsDirectory("mrlcfg");
+  if (!lock) return kNotStarted;
+
   // A full-screen editor: it needs keys from a terminal and, on a
   // terminal, room for its screen.
   if (!isatty(STDIN_FILENO)) {
     std::fputs("mrlcfg: needs a terminal: its standard input is not one.\n", stderr);
-    return kNoTerminal;
+    return kNotStarted;
   }
   if (!mrl::TerminalAtLeast(mrl::kScreenColumns, mrl::kScreenRows)) {
     std::fputs("mrlcfg: needs a terminal of at least 80 x 25 characters.\n", stderr);
-    return kNoTerminal;
+    return kNotStarted;
   }
 
   mrl::InstallBreakHandlers();

@@ -45,7 +45,7 @@ bool FileIdStands(Dos& dos, const std::string& dos_name) {
 void ReadFileId(Dos& dos, const std::string& dos_name, RunState& s) {
   s.Description.clear();
   for (std::string& line : s.ExtLine) line.clear();
-  TextReader diz(dos, dos_name);
+  TextReader diz(dos, dos_name, LineEnds::kHost);
   diz.Open();
   s.Description = diz.ReadLine(kFileIdDescriptionLength);
   size_t n = 0;

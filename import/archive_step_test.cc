@@ -267,7 +267,11 @@ TEST_F(ArchiveStepTest, FileIdBecomesTheDescription) {
       {"empty file keeps a set mark", "", true, "", {}, true},
       {"long lines are cut", long_line + "\r\n" + ext55 + "\r\n", false, long_line.substr(0, 60),
        {ext55.substr(0, 50)}, true},
-      {"bare line feeds are characters", "a\nb\nc", false, "a\nb\nc", {}, false},
+      // Written by Unix tools: a bare line feed ends a line as well.
+      {"line feeds only", "a\nb\nc\n", false, "a", {"b", "c"}, true},
+      {"mixed line ends", "a\r\nb\nc\r\n\nd", false, "a", {"b", "c", "", "d"}, true},
+      {"carriage returns only", "a\rb\rc", false, "a", {"b", "c"}, true},
+      {"LF CR is two line ends", "a\n\rb", false, "a", {"", "b"}, true},
       {"Ctrl-Z ends the file", "One\r\n\x1ATwo\r\n", false, "One", {}, false},
   };
   tmp_.WriteFile("FILES/NEW/UP.ZIP", kZip);

@@ -4,6 +4,7 @@
 #include "bbsfiles/user_record.h"
 #include "import/archive_step.h"
 #include "import/listing_reader.h"
+#include "runtime/ctrl_break.h"
 #include "screen/colors.h"
 #include "screen/screen_helpers.h"
 
@@ -112,10 +113,19 @@ int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source) {
 }
 
 void BuildEntry(RunContext& run) {
+  RunArchiveDescriptionStep(run);
+  {
+    // From its first write to its "+" line an entry is done whole; a break
+    // meanwhile takes effect after it, before the next entry is read.
+    BreakHold hold;
+    WriteEntry(run);
+  }
+  CheckBreak();
+}
+
+void WriteEntry(RunContext& run) {
   RunState& s = run.state;
   Console& con = run.console;
-  RunArchiveDescriptionStep(run);
-
   int32_t n = -1;
   if (s.Config.SearchFileId() != 0 && s.DizFound) {
     n = AppendExtendedRecord(run, ExtendedSource::kArchive);
@@ -157,10 +167,8 @@ void BuildEntry(RunContext& run) {
   con.TextColor(color::kLightCyan);
   con.WriteNumber(s.AreaCount);
 
-  run.log.StartLogLine('+');
-  run.log.Write("Processed " + s.NameField + "  " + std::to_string(size) + " bytes in   " +
-                WithoutCodes(s.Area.AreaName()));
-  run.log.EndLine();
+  run.log.WriteLogLine('+', "Processed " + s.NameField + "  " + std::to_string(size) +
+                               " bytes in   " + WithoutCodes(s.Area.AreaName()));
   upload.Close();
 }
 

@@ -12,7 +12,11 @@ namespace mrl {
 
 enum class ExtendedSource { kArchive, kListing };
 
+// The archive step, then WriteEntry held whole against a break.
 void BuildEntry(RunContext& run);
+// Everything after the archive step: extended record, the .DIR record,
+// the count on screen and the "+" line.
+void WriteEntry(RunContext& run);
 
 // Appends the four extended lines to EXTENDED.DAT; returns the record
 // number the entry points to.

@@ -26,25 +26,17 @@ void ExitReport(RunContext& run, ExitState& state) {
     WriteCentered(con, summary, con.WhereY() + 1);
 
     if (state.code == dos::kCtrlBreak) {
-      run.log.StartLogLine('X');
-      run.log.Write("Ctrl-Break Abort");
-      run.log.EndLine();
+      run.log.WriteLogLine('X', "Ctrl-Break Abort");
     } else {
-      run.log.StartLogLine('X');
-      run.log.Write(error_line);
-      run.log.EndLine();
+      run.log.WriteLogLine('X', error_line);
       if (state.code == dos::kFileNotFound) {
-        run.log.StartLogLine('X');
-        run.log.Write(s.CurrentFileName + " could not be found.");
-        run.log.EndLine();
+        run.log.WriteLogLine('X', s.CurrentFileName + " could not be found.");
       } else if (state.code == dos::kAccessDenied) {
         run.log.WriteWrappedLogText(s.Area.AreaName(), kCdRomMessage);
       }
     }
-    run.log.StartLogLine('~');
-    run.log.Write(summary);
-    run.log.EndLine();
-    run.log.EndLine();
+    run.log.WriteLogLine('~', summary);
+    run.log.WriteEmptyLine();
 
     // The close of FBASES.DAT fails when it was never opened; the report
     // then treats the run as ended normally, as it always has.

@@ -7,7 +7,6 @@
 namespace mrl {
 namespace {
 
-constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr size_t kNameFieldWidth = 12;
 constexpr size_t kDescriptionMax = 255;
@@ -33,7 +32,7 @@ bool NextContinuation(RunContext& run, std::string* text) {
   // a bare marker line must not swallow the next entry's line.
   if (!listing.Eof()) {
     const uint8_t next = listing.ReadChar();
-    if (next == kCr) {
+    if (listing.IsLineEnd(next)) {
       text->clear();
       return true;
     }
@@ -119,8 +118,8 @@ ListingVerdict ReadListingEntry(RunContext& run) {
 
   uint8_t ch = listing.ReadChar();
   while (ch == ' ' || ch == '\0') ch = listing.ReadChar();
-  if (ch == kCr) {
-    listing.ReadChar();
+  if (listing.IsLineEnd(ch)) {
+    listing.SkipLineFeedAfter(ch);
     s.DescriptionText = " ";
   } else if (ch == kCtrlZ && listing.Eof()) {
     // The listing ends right after the name: no description, like a line end.
@@ -134,18 +133,14 @@ ListingVerdict ReadListingEntry(RunContext& run) {
   if (duplicate) {
     ++s.DuplicateCount;
     SkipContinuationLines(run);
-    run.log.StartLogLine('-');
-    run.log.Write("Failed  " + s.NameField + " is a duplicate.");
-    run.log.EndLine();
+    run.log.WriteLogLine('-', "Failed  " + s.NameField + " is a duplicate.");
     return ListingVerdict::kDuplicate;
   }
   const std::string on_disk = FileNameOnDisk(s.NameField);
   if (!on_disk.empty() && FileExists(run.dos, s.Area.DownloadPath() + on_disk)) {
     return ListingVerdict::kNew;
   }
-  run.log.StartLogLine('-');
-  run.log.Write("Failed   " + s.NameField + " does not exist.");
-  run.log.EndLine();
+  run.log.WriteLogLine('-', "Failed   " + s.NameField + " does not exist.");
   s.LastWasMissing = true;
   return ListingVerdict::kMissing;
 }

@@ -146,7 +146,8 @@ TEST(ReadListingEntry, LineShapes) {
       {"lower case", "foo.zip      tiny\r\n", ListingVerdict::kNew, "foo.zip     ", "tiny"},
       {"name runs into text", "FOO.ZIP Some text\r\n", ListingVerdict::kMissing, "FOO.ZIP Some", "text"},
       {"NUL blanks skipped", std::string("FOO.ZIP     \0\0 x\r\n", 18), ListingVerdict::kNew, "FOO.ZIP     ", "x"},
-      {"bare LF is text", "FOO.ZIP      a\nb\r\n", ListingVerdict::kNew, "FOO.ZIP     ", "a\nb"},
+      {"bare LF ends the line", "FOO.ZIP      a\nb\r\n", ListingVerdict::kNew, "FOO.ZIP     ", "a"},
+      {"name alone, bare LF", "FOO.ZIP\n", ListingVerdict::kNew, "FOO.ZIP", " "},
       {"path in name", "..\\FOO.ZIP   x\r\n", ListingVerdict::kMissing, "..\\FOO.ZIP  ", "x"},
   };
   for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include "runtime/clock.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/file_system.h"
+#include "runtime/run_lock.h"
 #include "screen/host_console.h"
 #include "screen/output_sink.h"
 #include "screen/plain_presenter.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
                                         mrl::kMorlendTitle, stdout, stderr);
   if (early >= 0) return early;
 
+  // Taken before anything of the BBS is read; held until the process ends.
+  const std::unique_ptr<mrl::RunLock> lock = mrl::LockBbsDirectory("morlend");
+  if (!lock) return 1;
   mrl::InstallBreakHandlers();
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), host.drives);
   mrl::Console console;

@@ -134,7 +134,13 @@ void RunDriver::ProcessArea() {
   const std::string& first = s.KnownNames[0];
   const bool first_blank = s.KnownCount == 0 || first.empty() || first[0] == ' ';
   const std::string listing_name = s.Area.DownloadPath() + s.ListingName;
-  const bool import = cd_rom ? first_blank : FileExists(dos, listing_name);
+  bool import = cd_rom ? first_blank : FileExists(dos, listing_name);
+  if (import && run_.log.IsTheLog(listing_name)) {
+    // Read while appended to, it would never end.
+    run_.log.WriteLogLine('-', "Failed   " + listing_name + " is " + kRunLogName +
+                                   " itself: not read.");
+    import = false;
+  }
 
   if (!import) {
     con.TextColor(color::kLightCyan);
@@ -145,7 +151,7 @@ void RunDriver::ProcessArea() {
   }
 
   s.CurrentFileName = listing_name;
-  s.Listing = std::make_unique<TextReader>(dos, listing_name);
+  s.Listing = std::make_unique<TextReader>(dos, listing_name, LineEnds::kHost);
   s.Listing->Open();
   while (!s.Listing->Eof()) {
     if (ReadListingEntry(run_) != ListingVerdict::kNew) continue;
@@ -172,10 +178,8 @@ void RunDriver::Finish() {
   con.WriteLn();
   const std::string summary = RunSummary(s);
   WriteCentered(con, summary, con.WhereY());
-  run_.log.StartLogLine('~');
-  run_.log.Write(summary);
-  run_.log.EndLine();
-  run_.log.EndLine();
+  run_.log.WriteLogLine('~', summary);
+  run_.log.WriteEmptyLine();
   s.FileBases->Close();
   run_.log.Close();
   RewriteRunConfig(run_.dos, s.Config);

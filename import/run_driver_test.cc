@@ -348,7 +348,7 @@ TEST(RunDriver, HostileListingsImportWhatTheyCan) {
       {"a 1 MB line", "FOO.ZIP      " + std::string(1 << 20, 'x') + "\r\nBAR.ZIP      after\r\n", 2},
       {"NUL bytes", "FOO.ZIP\0\0\0\0\0 nul\0desc\r\nBAR.ZIP      ok\r\n"s, 1},
       {"no line ends", "FOO.ZIP      one long line without an end, BAR.ZIP      inside it", 1},
-      {"bare line feeds", "FOO.ZIP      a\nBAR.ZIP      b\n", 1},
+      {"bare line feeds", "FOO.ZIP      a\nBAR.ZIP      b\n", 2},
       {"only Ctrl-Z", "\x1A\x1A\x1A", 0},
       {"Ctrl-Z mid-file", "FOO.ZIP      a\r\n\x1A" "BAR.ZIP      b\r\n", 1},
       {"binary garbage", garbage, 0},
@@ -376,6 +376,123 @@ TEST(RunDriver, HostileListingsImportWhatTheyCan) {
       EXPECT_LT(e.ExtPointer(), static_cast<int32_t>(ext_bytes / 204)) << c.what;
     }
   }
+}
+
+}  // namespace
+}  // namespace mrl
+
+namespace mrl {
+namespace {
+
+// Listings written on the host: a bare line feed ends a line as a CR LF
+// does; CR LF and bare CR read as they always have.
+TEST(RunDriver, ListingLineEndsTable) {
+  struct Want {
+    std::string name, description;
+    std::vector<std::string> ext;  // empty: no extended record
+  };
+  struct Case {
+    const char* what;
+    std::string listing;
+    std::vector<Want> want;
+  };
+  const std::vector<Want> all = {{"FOO     .ZIP", "First file", {}},
+                                 {"BAR     .ZIP", "Second file", {"more text", "last text"}},
+                                 {"BAZ     .ZIP", " ", {}}};
+  const Case cases[] = {
+      {"CR LF", "FOO.ZIP      First file\r\nBAR.ZIP      Second file\r\n             + more text\r\n"
+                "             + last text\r\nBAZ.ZIP\r\n", all},
+      {"LF only", "FOO.ZIP      First file\nBAR.ZIP      Second file\n             + more text\n"
+                  "             + last text\nBAZ.ZIP\n", all},
+      {"mixed", "FOO.ZIP      First file\nBAR.ZIP      Second file\r\n             + more text\n"
+                "             + last text\r\nBAZ.ZIP\n", all},
+      {"bare CR", "FOO.ZIP      First file\rBAR.ZIP      Second file\r             + more text\r"
+                  "             + last text\rBAZ.ZIP\r", all},
+      {"LF, no end on the last line", "FOO.ZIP      First file\nBAZ.ZIP", {all[0], all[2]}},
+      {"a name alone before the next", "BAZ.ZIP\nFOO.ZIP      First file\n", {all[2], all[0]}},
+      {"a name alone, bare CR", "BAZ.ZIP\rFOO.ZIP      First file\r", {all[2], all[0]}},
+      {"a bare marker line", "BAR.ZIP      Second file\n             +\nFOO.ZIP      First file\n",
+       {{"BAR     .ZIP", "Second file", {""}}, all[0]}},
+  };
+  for (const Case& c : cases) {
+    ImportFixture f;
+    f.WriteBbs({TestArea{}});
+    for (const char* name : {"FOO.ZIP", "BAR.ZIP", "BAZ.ZIP"}) f.AddUpload(name, 10);
+    f.WriteListing(c.listing);
+    RunOutcome r = RunAll(f);
+    EXPECT_EQ(r.status, 0) << c.what;
+    const auto dir = ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR");
+    const std::string ext_path = f.root() + "/DATA/EXTENDED.DAT";
+    const auto ext = fs::exists(ext_path) ? ReadRecordsFrom<ExtendedRecord>(ext_path)
+                                          : std::vector<ExtendedRecord>{};
+    ASSERT_EQ(dir.size(), c.want.size()) << c.what;
+    for (size_t i = 0; i < dir.size(); ++i) {
+      EXPECT_EQ(dir[i].FileName(), c.want[i].name) << c.what;
+      EXPECT_EQ(dir[i].Description(), c.want[i].description) << c.what;
+      if (c.want[i].ext.empty()) {
+        EXPECT_EQ(dir[i].ExtPointer(), -1) << c.what;
+        continue;
+      }
+      ASSERT_GE(dir[i].ExtPointer(), 0) << c.what;
+      ASSERT_LT(static_cast<size_t>(dir[i].ExtPointer()), ext.size()) << c.what;
+      for (size_t k = 0; k < 4; ++k) {
+        const std::string want = k < c.want[i].ext.size() ? c.want[i].ext[k] : "";
+        EXPECT_EQ(ext[static_cast<size_t>(dir[i].ExtPointer())].ExtLine(static_cast<int>(k) + 1), want)
+            << c.what;
+      }
+    }
+    EXPECT_FALSE(Exists(f.root() + "/FILES/FILES.BBS")) << c.what;
+  }
+}
+
+// A listing that is MORLEND.LOG itself would be read while it grows.
+TEST(RunDriver, ListingThatIsTheLogIsNotRead) {
+  for (const bool hard : {false, true}) {
+    ImportFixture f;
+    f.WriteBbs({TestArea{}});
+    f.AddUpload("FOO.ZIP", 10);
+    WriteFileBytes(f.root() + "/MORLEND.LOG", "FOO.ZIP      an old line that looks like an entry\r\n");
+    const std::string listing = f.root() + "/FILES/FILES.BBS";
+    ASSERT_EQ(hard ? link((f.root() + "/MORLEND.LOG").c_str(), listing.c_str())
+                   : symlink("../MORLEND.LOG", listing.c_str()),
+              0);
+    RunOutcome r = RunAll(f);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(f.Row(4), "Processing:                 Utilities - No files") << hard;
+    EXPECT_EQ(r.log, (std::vector<std::string>{
+                         "-|Failed   FILES\\FILES.BBS is MORLEND.LOG itself: not read.",
+                         "~|0 file(s) uploaded and 0 duplicate(s).",
+                     }))
+        << hard;
+    EXPECT_TRUE(ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR").empty());
+    EXPECT_TRUE(fs::exists(fs::symlink_status(listing))) << "the listing is kept";
+  }
+}
+
+// Names from a listing reach the SysOp's terminal through the log: control
+// bytes go there as "?", while the record and the screen keep them.
+TEST(RunDriver, ControlBytesFromAListingAreQuestionMarksInTheLog) {
+  ImportFixture f;
+  TestArea area;
+  area.known = {"DUP\x07    .ZIP"};
+  f.WriteBbs({area});
+  f.AddUpload("A\x1b[2J.ZIP", 10);
+  f.WriteListing("A\x1b[2J.ZIP   esc\r\nDUP\x07.ZIP     bel\r\nGONE\x7f.ZIP    del\r\n");
+  RunOutcome r = RunAll(f);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.log, (std::vector<std::string>{
+                       "+|Processed A?[2J.ZIP     10 bytes in   Utilities",
+                       "-|Failed  DUP?.ZIP     is a duplicate.",
+                       "-|Failed   GONE?.ZIP    does not exist.",
+                       "~|1 file(s) uploaded and 1 duplicate(s).",
+                   }));
+  for (const char c : f.LogText()) {
+    const auto byte = static_cast<uint8_t>(c);
+    EXPECT_TRUE(byte >= 0x20 ? byte != 0x7F : (c == '\r' || c == '\n')) << int(byte);
+  }
+  const auto dir = ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR");
+  ASSERT_EQ(dir.size(), 2u);
+  EXPECT_EQ(dir[1].FileName(), "A\x1b[2J   .ZIP");
 }
 
 }  // namespace

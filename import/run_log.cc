@@ -1,5 +1,7 @@
 #include "import/run_log.h"
 
+#include "runtime/ctrl_break.h"
+
 namespace mrl {
 namespace {
 
@@ -32,38 +34,65 @@ std::string LogHeaderLine(const LocalDateTime& now) {
   return line;
 }
 
-RunLog::RunLog(Dos& dos, Clock& clock) : clock_(clock), file_(dos, kRunLogName) {}
-
-void RunLog::OpenRunLog() {
-  file_.Append();
-  file_.WriteLn();
-  file_.Write(LogHeaderLine(clock_.Now()));
-  file_.WriteLn();
+std::string WithoutControlBytes(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return out;
 }
 
-void RunLog::StartLogLine(char mark) {
+RunLog::RunLog(Dos& dos, Clock& clock) : dos_(dos), clock_(clock), file_(dos, kRunLogName) {}
+
+bool RunLog::IsTheLog(const std::string& dos_name) {
+  std::string log_host, other_host;
+  if (dos_.Resolve(kRunLogName, &log_host) != 0 || dos_.Resolve(dos_name, &other_host) != 0) {
+    return false;
+  }
+  const FileStatus log = dos_.fs().Stat(log_host);
+  const FileStatus other = dos_.fs().Stat(other_host);
+  return log.exists && other.exists && log.inode != 0 && log.device == other.device &&
+         log.inode == other.inode;
+}
+
+void RunLog::OpenRunLog() {
+  {
+    BreakHold hold;
+    file_.Append();
+    file_.Write("\r\n" + LogHeaderLine(clock_.Now()) + "\r\n");
+  }
+  CheckBreak();
+}
+
+std::string RunLog::StartLogLine(char mark) {
   const LocalDateTime now = clock_.Now();
   std::string stamp(1, mark);
   stamp += ' ';
   stamp += TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
   stamp += "  ";
-  file_.Write(stamp);
+  return stamp;
 }
 
-void RunLog::Write(std::string_view text) { file_.Write(text); }
+void RunLog::WriteWhole(std::string line) {
+  line += "\r\n";
+  file_.Write(line);
+}
 
-void RunLog::EndLine() { file_.WriteLn(); }
+void RunLog::WriteLogLine(char mark, std::string_view text) {
+  WriteWhole(StartLogLine(mark) + WithoutControlBytes(text));
+}
+
+void RunLog::WriteEmptyLine() { WriteWhole(std::string()); }
 
 void RunLog::WriteWrappedLogText(std::string_view area_name, std::string_view text) {
-  StartLogLine('X');
-  file_.Write(area_name);
-  file_.Write(" ");
+  std::string line = StartLogLine('X') + WithoutControlBytes(area_name) + " ";
   long room = kWrapLastColumn - (kTextColumn + static_cast<long>(area_name.size())) ;
-  std::string_view rest = text;
+  const std::string clean = WithoutControlBytes(text);
+  std::string_view rest = clean;
   for (;;) {
     if (static_cast<long>(rest.size()) <= room) {
-      file_.Write(rest);
-      file_.WriteLn();
+      WriteWhole(line + std::string(rest));
       return;
     }
     size_t cut = 0;
@@ -72,10 +101,9 @@ void RunLog::WriteWrappedLogText(std::string_view area_name, std::string_view te
       // A word longer than the room is broken at the room's end.
       cut = space == std::string_view::npos ? static_cast<size_t>(room) : space + 1;
     }
-    file_.Write(rest.substr(0, cut));
-    file_.WriteLn();
+    WriteWhole(line + std::string(rest.substr(0, cut)));
     rest.remove_prefix(cut);
-    StartLogLine('X');
+    line = StartLogLine('X');
     room = kWrapLastColumn - kTextColumn + 1;
   }
 }

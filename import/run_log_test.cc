@@ -34,9 +34,7 @@ TEST(RunLog, BlocksStampsAndWrapping) {
   {
     RunLog log(f.dos(), f.clock());
     log.OpenRunLog();
-    log.StartLogLine('+');
-    log.Write("added");
-    log.EndLine();
+    log.WriteLogLine('+', "added");
     log.Close();
   }
   {

@@ -9,6 +9,8 @@ namespace {
 
 volatile std::sig_atomic_t g_break_pending = 0;
 bool g_checking = true;
+unsigned long g_checks = 0;
+unsigned long g_break_at = 0;
 
 extern "C" void OnBreakSignal(int) { g_break_pending = 1; }
 
@@ -17,6 +19,9 @@ constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
 }  // namespace
 
 void InstallBreakHandlers() {
+  // A vanished reader of the screen output shows as EPIPE, handled where
+  // the screen is written; the signal would end the program untidily.
+  signal(SIGPIPE, SIG_IGN);
   struct sigaction action = {};
   action.sa_handler = OnBreakSignal;
   sigemptyset(&action.sa_mask);
@@ -40,6 +45,8 @@ bool BreakRequested() { return g_break_pending != 0; }
 void ClearBreak() { g_break_pending = 0; }
 
 void CheckBreak() {
+  ++g_checks;
+  if (g_break_at != 0 && g_checks == g_break_at) g_break_pending = 1;
   if (g_checking && g_break_pending != 0) {
     g_break_pending = 0;
     RaiseAt(dos::kCtrlBreak, ErrorLocation{0, 0});
@@ -49,5 +56,12 @@ void CheckBreak() {
 void SetBreakChecking(bool on) { g_checking = on; }
 
 bool BreakChecking() { return g_checking; }
+
+void BreakAtCheck(unsigned long k) {
+  g_checks = 0;
+  g_break_at = k;
+}
+
+unsigned long BreakChecksMade() { return g_checks; }
 
 }  // namespace mrl

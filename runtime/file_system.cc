@@ -195,6 +195,9 @@ class PosixFileSystem : public FileSystem {
     status.is_regular = S_ISREG(st.st_mode);
     status.size = st.st_size;
     status.permissions = static_cast<uint32_t>(st.st_mode & 07777);
+    status.owner = static_cast<uint32_t>(st.st_uid);
+    status.group = static_cast<uint32_t>(st.st_gid);
+    status.inode = static_cast<uint64_t>(st.st_ino);
     status.read_only = (st.st_mode & S_IWUSR) == 0;
     status.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     status.device = static_cast<uint64_t>(st.st_dev);

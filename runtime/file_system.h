@@ -24,7 +24,10 @@ struct FileStatus {
   int64_t size = 0;
   int64_t mtime_ns = 0;       // last modification, ns since the epoch
   uint64_t device = 0;        // the file system it lies on
+  uint64_t inode = 0;         // with device: the same file under two names
   uint32_t permissions = 0;   // host mode bits (07777), so a rewrite keeps them
+  uint32_t owner = 0;         // host user and group ids, so a rewrite keeps them
+  uint32_t group = 0;
 };
 
 class HostFile {

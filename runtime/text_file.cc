@@ -15,12 +15,16 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kCtrlZ = 0x1A;
 
-bool EndsLine(uint8_t c) { return c == kCarriageReturn || c == kCtrlZ; }
-
 }  // namespace
 
-TextReader::TextReader(Dos& dos, std::string dos_name)
-    : dos_(dos), name_(std::move(dos_name)) {}
+TextReader::TextReader(Dos& dos, std::string dos_name, LineEnds line_ends)
+    : dos_(dos), name_(std::move(dos_name)), line_ends_(line_ends) {}
+
+bool TextReader::IsLineEnd(uint8_t c) const {
+  return c == kCarriageReturn || (c == kLineFeed && line_ends_ == LineEnds::kHost);
+}
+
+bool TextReader::StopsRead(uint8_t c) const { return c == kCtrlZ || IsLineEnd(c); }
 
 TextReader::~TextReader() {
   if (file_) file_->Close();
@@ -99,7 +103,8 @@ std::string TextReader::ReadString(size_t max, SourceLocation where) {
     if (Peek(where) < 0) break;
     const uint8_t* begin = buffer_.get() + buffer_pos_;
     const size_t room = std::min(buffer_fill_ - buffer_pos_, max - text.size());
-    const uint8_t* stop = std::find_if(begin, begin + room, EndsLine);
+    const uint8_t* stop =
+        std::find_if(begin, begin + room, [this](uint8_t c) { return StopsRead(c); });
     text.append(reinterpret_cast<const char*>(begin), static_cast<size_t>(stop - begin));
     buffer_pos_ += static_cast<size_t>(stop - begin);
     if (stop != begin + room) break;  // at a CR or Ctrl-Z
@@ -114,7 +119,7 @@ std::string TextReader::ReadRestOfLine(size_t keep, SourceLocation where) {
   while (Peek(where) >= 0) {
     const uint8_t* begin = buffer_.get() + buffer_pos_;
     const uint8_t* end = buffer_.get() + buffer_fill_;
-    const uint8_t* stop = std::find_if(begin, end, EndsLine);
+    const uint8_t* stop = std::find_if(begin, end, [this](uint8_t c) { return StopsRead(c); });
     buffer_pos_ += static_cast<size_t>(stop - begin);
     if (stop != end) break;
   }
@@ -124,9 +129,19 @@ std::string TextReader::ReadRestOfLine(size_t keep, SourceLocation where) {
 void TextReader::ReadLn(SourceLocation where) {
   CheckBreak();
   ReadRestOfLine(0, where);
-  if (Peek(where) != kCarriageReturn) return;  // Ctrl-Z or the end stays
+  const int c = Peek(where);
+  if (c == kLineFeed && line_ends_ == LineEnds::kHost) {
+    ++buffer_pos_;
+    return;
+  }
+  if (c != kCarriageReturn) return;  // Ctrl-Z or the end stays
   ++buffer_pos_;
   if (Peek(where) == kLineFeed) ++buffer_pos_;
+}
+
+void TextReader::SkipLineFeedAfter(uint8_t line_end, SourceLocation where) {
+  CheckBreak();
+  if (line_end == kCarriageReturn && Peek(where) == kLineFeed) ++buffer_pos_;
 }
 
 std::string TextReader::ReadLine(size_t keep, SourceLocation where) {
@@ -164,8 +179,17 @@ void TextWriter::Write(std::string_view text, SourceLocation where) {
   if (text.empty()) return;
   size_t put = 0;
   const int err = file_->Write(text.data(), text.size(), &put);
-  if (err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
-  if (put != text.size()) RaiseOn(name_, dos::kDiskWriteIncomplete, where);
+  if (err == 0 && put == text.size()) return;
+  if (put > 0) {
+    // Appending: the piece that went out ends the file. Taken back, the
+    // file keeps whole texts only.
+    int64_t size = 0;
+    if (file_->Size(&size) == 0 && size >= static_cast<int64_t>(put) &&
+        file_->Seek(size - static_cast<int64_t>(put)) == 0) {
+      file_->Truncate();
+    }
+  }
+  RaiseOn(name_, err != 0 ? DosErrorFromErrno(err) : dos::kDiskWriteIncomplete, where);
 }
 
 void TextWriter::WriteLn(SourceLocation where) { Write("\r\n", where); }

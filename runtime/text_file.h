@@ -1,7 +1,10 @@
 // Text files by the DOS rules: a carriage return ends a line, a line feed
 // right after it is skipped, Ctrl-Z or the physical end ends the file, a
-// bare line feed is an ordinary character. Reads stream through a buffer,
-// so a line of any length costs no more memory than its kept part.
+// bare line feed is an ordinary character. Files that Unix tools write
+// (listings, FILE_ID.DIZ) are read with host line ends: a bare line feed
+// then ends a line too, and CR LF reads exactly as before. Reads stream
+// through a buffer, so a line of any length costs no more memory than its
+// kept part.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +17,21 @@
 
 namespace mrl {
 
+enum class LineEnds {
+  kDos,   // CR (and a LF right after it)
+  kHost,  // also a LF that follows no CR
+};
+
 class TextReader {
  public:
-  TextReader(Dos& dos, std::string dos_name);
+  TextReader(Dos& dos, std::string dos_name, LineEnds line_ends = LineEnds::kDos);
   ~TextReader();
 
   const std::string& name() const { return name_; }
   bool is_open() const { return file_ != nullptr; }
+  // The character ends a line under this reader's rule (CR; LF with host
+  // line ends). Ctrl-Z is not one: it ends the file.
+  bool IsLineEnd(uint8_t c) const;
 
   int TryOpen();  // read only: 2 missing, 3 bad path, 5 no permission
   void Open(SourceLocation where = SourceLocation::current());
@@ -38,16 +49,23 @@ class TextReader {
   // characters are returned, the others are dropped.
   std::string ReadRestOfLine(size_t keep,
                              SourceLocation where = SourceLocation::current());
-  // Moves past the end of the current line (its CR and a LF right after).
+  // Moves past the end of the current line (its CR and a LF right after,
+  // or a bare LF with host line ends).
   void ReadLn(SourceLocation where = SourceLocation::current());
+  // After a line end taken with ReadChar: the LF right after a CR belongs
+  // to it and is skipped; nothing else is.
+  void SkipLineFeedAfter(uint8_t line_end,
+                         SourceLocation where = SourceLocation::current());
   // ReadRestOfLine(keep) then ReadLn.
   std::string ReadLine(size_t keep,
                        SourceLocation where = SourceLocation::current());
 
  private:
   int Peek(SourceLocation where);  // next byte or -1 at the physical end
+  bool StopsRead(uint8_t c) const;  // a line end or Ctrl-Z
   Dos& dos_;
   std::string name_;
+  LineEnds line_ends_;
   std::unique_ptr<HostFile> file_;
   std::unique_ptr<uint8_t[]> buffer_;
   size_t buffer_fill_ = 0;
@@ -56,7 +74,9 @@ class TextReader {
 };
 
 // A text file written to its end (MORLEND.LOG). Every Write reaches the
-// host at once, so a run that is killed loses nothing already written.
+// host at once with one call, so a run that is killed loses nothing already
+// written and leaves no piece of a text; a text the disk cannot take whole
+// is cut back to where it began, and the failure raised (101 when full).
 class TextWriter {
  public:
   TextWriter(Dos& dos, std::string dos_name);

@@ -133,18 +133,56 @@ TEST_F(TextFileTest, AppendRefusals) {
   EXPECT_EQ(bad_path.TryAppend(), 3);
 }
 
-TEST_F(TextFileTest, FullDiskWriteGives101) {
+TEST_F(TextFileTest, FullDiskWriteGives101AndLeavesNoPiece) {
   FaultyFileSystem faulty(RealFileSystem());
   Dos dos(faulty, clock_);
+  dir_.WriteFile("LOG.TXT", "old line\r\n");
   TextWriter log(dos, dir_.Join("LOG.TXT"));
   log.Append();
   faulty.LimitBytesWritten(3);
   try {
-    log.Write("too long");
+    log.Write("too long\r\n");
     FAIL();
   } catch (const RunError& error) {
     EXPECT_EQ(error.code(), 101);
   }
+  EXPECT_EQ(dir_.ReadFile("LOG.TXT"), "old line\r\n");
+  faulty.Heal();
+  log.Write("next\r\n");
+  EXPECT_EQ(dir_.ReadFile("LOG.TXT"), "old line\r\nnext\r\n");
+}
+
+TEST_F(TextFileTest, HostLineEndsTable) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> dos, host;
+  } cases[] = {
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}, {"a", "b"}},
+      {"LF only", "a\nb\n", {"a\nb\n"}, {"a", "b"}},
+      {"mixed", "a\r\nb\nc", {"a", "b\nc"}, {"a", "b", "c"}},
+      {"bare CR", "a\rb", {"a", "b"}, {"a", "b"}},
+      {"LF CR", "a\n\rb", {"a\n", "b"}, {"a", "", "b"}},
+      {"empty lines", "\n\n", {"\n\n"}, {"", ""}},
+  };
+  for (const Case& c : cases) {
+    dir_.WriteFile("T.TXT", c.content);
+    for (const LineEnds ends : {LineEnds::kDos, LineEnds::kHost}) {
+      TextReader reader(dos_, dir_.Join("T.TXT"), ends);
+      reader.Open();
+      std::vector<std::string> lines;
+      while (!reader.Eof() && lines.size() < 10) lines.push_back(reader.ReadLine(80));
+      EXPECT_EQ(lines, ends == LineEnds::kDos ? c.dos : c.host) << c.what;
+    }
+  }
+  // ReadString stops before a bare LF only with host line ends.
+  dir_.WriteFile("T.TXT", "ab\ncd");
+  TextReader dos_reader(dos_, dir_.Join("T.TXT"));
+  dos_reader.Open();
+  EXPECT_EQ(dos_reader.ReadString(5), "ab\ncd");
+  TextReader host_reader(dos_, dir_.Join("T.TXT"), LineEnds::kHost);
+  host_reader.Open();
+  EXPECT_EQ(host_reader.ReadString(5), "ab");
 }
 
 }  // namespace

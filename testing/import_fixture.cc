@@ -121,7 +121,7 @@ void ImportFixture::WriteListing(const std::string& text, const std::string& dow
 }
 
 RunContext& ImportFixture::OpenListing(const std::string& download, const std::string& name) {
-  state_.Listing = std::make_unique<TextReader>(*dos_, download + "\\" + name);
+  state_.Listing = std::make_unique<TextReader>(*dos_, download + "\\" + name, LineEnds::kHost);
   state_.Listing->Open();
   return run_;
 }
