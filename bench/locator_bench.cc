@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "config/archiver_locator.h"
-#include "config/config_menu.h"
+#include "config/mrlcfg_app.h"
 #include "config/config_record.h"
 #include "runtime/clock.h"
 #include "runtime/dos.h"

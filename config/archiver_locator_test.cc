@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/config_menu.h"
+#include "config/mrlcfg_app.h"
 #include "testing/mrlcfg_fixture.h"
 
 namespace mrl::testing {

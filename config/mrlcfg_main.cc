@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config/config_menu.h"
+#include "config/mrlcfg_app.h"
 #include "runtime/clock.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/dos.h"

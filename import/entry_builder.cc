@@ -3,7 +3,9 @@
 #include "bbsfiles/record_io.h"
 #include "bbsfiles/user_record.h"
 #include "import/archive_step.h"
+#include "import/dates.h"
 #include "import/listing_reader.h"
+#include "import/morlend_arguments.h"
 #include "runtime/ctrl_break.h"
 #include "screen/colors.h"
 #include "screen/screen_helpers.h"
@@ -13,60 +15,8 @@ namespace {
 
 constexpr size_t kUserRecordSize = UserRecord::kSize;
 constexpr int kCountColumn = 41;
-constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30};
-
-int DigitsAt(std::string_view text, size_t pos) {
-  int value = 0;
-  for (size_t i = pos; i < pos + 2 && i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') break;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
 
 }  // namespace
-
-bool IsWholeNumber(std::string_view text, int16_t* value) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  if (i == text.size()) return false;
-  long number = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    number = number * 10 + (text[i] - '0');
-    if (number > 32768) return false;
-  }
-  if (negative) number = -number;
-  if (number < -32768 || number > 32767) return false;
-  if (value) *value = static_cast<int16_t>(number);
-  return true;
-}
-
-int16_t UploaderNumberFrom(std::string_view argument) {
-  int16_t n = 1;
-  return IsWholeNumber(argument, &n) ? n : 1;
-}
-
-std::string DateText(const LocalDateTime& now) {
-  return TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + TwoDigits(now.year % 100);
-}
-
-int16_t DateToDayNumber(std::string_view date_text) {
-  const int month = DigitsAt(date_text, 0);
-  const int day = DigitsAt(date_text, 3);
-  int yy = DigitsAt(date_text, 6);
-  if (yy < 85) yy += 100;
-  const int y = yy - 85;
-  long days = 365L * y;
-  for (int i = 0; i <= y; ++i) {
-    if ((i + 1) % 4 == 0) ++days;
-  }
-  for (int m = 1; m < month && m <= 11; ++m) days += kMonthDays[m - 1];
-  days += day - 1;
-  return static_cast<int16_t>(static_cast<uint16_t>(days & 0xFFFF));
-}
 
 void StripFormFeeds(std::string& text) {
   for (char& c : text) {

@@ -25,18 +25,8 @@ int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source);
 // UserName of USERS.DAT record n; record 1 when n is out of range.
 std::string LookUpUserName(RunContext& run, int16_t n);
 
-// "MM/DD/YY" with the year's last two digits.
-std::string DateText(const LocalDateTime& now);
-// Days from 01/01/85; a two-digit year below 85 counts from 2000
-// (year - 1900), so the count goes on past 1999.
-int16_t DateToDayNumber(std::string_view date_text);
-
 // Every form feed becomes a NUL; the length stays.
 void StripFormFeeds(std::string& text);
 
-// The first command-line argument as a 16-bit whole number, else 1.
-int16_t UploaderNumberFrom(std::string_view argument);
-// True when the text is a whole number that fits 16 bits.
-bool IsWholeNumber(std::string_view text, int16_t* value = nullptr);
 
 }  // namespace mrl

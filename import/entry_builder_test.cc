@@ -8,35 +8,6 @@
 namespace mrl {
 namespace {
 
-TEST(DateToDayNumber, CountsFrom1985) {
-  struct Case {
-    const char* date;
-    int16_t days;
-  } cases[] = {
-      {"01/01/85", 0},    {"06/15/94", 3452}, {"10/20/95", 3944}, {"12/31/87", 1094},
-      {"01/01/88", 1096}, {"02/29/88", 1155}, {"03/01/88", 1155}, {"12/31/88", 1460},
-      {"01/01/89", 1461}, {"12/31/99", 5477}, {"01/01/00", 5479}, {"12/20/26", 15328},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DateToDayNumber(c.date), c.days) << c.date;
-}
-
-TEST(DateText, TwoDigitsEachAlsoAfter1999) {
-  LocalDateTime t = TestNow();
-  EXPECT_EQ(DateText(t), "06/15/94");
-  t.year = 2026, t.month = 3, t.day = 7;
-  EXPECT_EQ(DateText(t), "03/07/26");
-  EXPECT_EQ(DateText(t).size(), 8u);
-}
-
-TEST(UploaderNumber, WholeNumbersOnly) {
-  struct Case {
-    const char* arg;
-    int16_t n;
-  } cases[] = {{"", 1},     {"7", 7},     {"-3", -3},     {"250", 250}, {"NEW.LST", 1},
-               {"7x", 1},   {"32767", 32767}, {"40000", 1}, {"-32768", -32768}, {" 5", 5}};
-  for (const auto& c : cases) EXPECT_EQ(UploaderNumberFrom(c.arg), c.n) << c.arg;
-}
-
 TEST(StripFormFeeds, KeepsLength) {
   std::string s = "a\x0C" "b\x0C";
   StripFormFeeds(s);

@@ -2,7 +2,9 @@
 //   morlend_app.h    the whole run on a given host (RunMorlend)
 //   run_driver.h     start, area loop, end (RunDriver)
 //   listing_reader.h ReadListingEntry, NormaliseName, SplitDescription, ...
-//   entry_builder.h  BuildEntry, AppendExtendedRecord, DateToDayNumber, ...
+//   entry_builder.h  BuildEntry, AppendExtendedRecord, LookUpUserName, ...
+//   morlend_arguments.h [USER] [LISTING]: ApplyCommandLine, UploaderNumberFrom
+//   dates.h          TwoDigits, DateText, DateToDayNumber
 //   archive_step.h   descriptions from FILE_ID.DIZ inside uploads
 //   run_log.h        MORLEND.LOG
 //   exit_report.h    ExitReport, the one exit procedure

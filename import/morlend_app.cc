@@ -1,7 +1,7 @@
 #include "import/morlend_app.h"
 
 #include "import/failure_line.h"
-#include "import/entry_builder.h"
+#include "import/morlend_arguments.h"
 #include "import/run_driver.h"
 #include "runner/program_runner.h"
 #include "runtime/exit_chain.h"

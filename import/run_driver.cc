@@ -5,6 +5,7 @@
 #include "import/entry_builder.h"
 #include "import/exit_report.h"
 #include "import/listing_reader.h"
+#include "import/morlend_arguments.h"
 #include "screen/colors.h"
 #include "screen/screen_helpers.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kAreaNameWidth = 25;
 constexpr int kNameFieldColumn = 13;
-constexpr size_t kWorkDirectoryMax = 40;
 
 void ReadFirstRecord(Dos& dos, const std::string& name, std::span<uint8_t> record) {
   RecordFile file(dos, name, record.size());
@@ -23,25 +23,6 @@ void ReadFirstRecord(Dos& dos, const std::string& name, std::span<uint8_t> recor
 }
 
 }  // namespace
-
-std::string RunSummary(const RunState& state) {
-  return std::to_string(state.UploadedCount) + " file(s) uploaded and " +
-         std::to_string(state.DuplicateCount) + " duplicate(s).";
-}
-
-std::string WorkDirectoryFrom(const std::string& temp_path) {
-  std::string work = temp_path.empty() ? std::string() : temp_path.substr(0, temp_path.size() - 1);
-  work += "1\\";
-  if (work.size() > kWorkDirectoryMax) work.resize(kWorkDirectoryMax);
-  return work;
-}
-
-void ApplyCommandLine(const std::vector<std::string>& arguments, RunState& state) {
-  state.ListingName = kDefaultListingName;
-  state.UploaderArgument = arguments.empty() ? std::string() : arguments[0];
-  if (arguments.size() == 1 && !IsWholeNumber(arguments[0])) state.ListingName = arguments[0];
-  if (arguments.size() == 2) state.ListingName = arguments[1];
-}
 
 void RunDriver::Run(const std::vector<std::string>& arguments) {
   Start(arguments);
@@ -92,23 +73,41 @@ void RunDriver::Start(const std::vector<std::string>& arguments) {
 }
 
 void RunDriver::ProcessArea() {
-  RunState& s = run_.state;
-  Console& con = run_.console;
-  Dos& dos = run_.dos;
+  ResetArea();
+  OpenAreaFile();
+  ShowAreaLine();
+  CollectKnownNames();
+  const std::string listing_name = run_.state.Area.DownloadPath() + run_.state.ListingName;
+  if (ListingDue(listing_name)) {
+    ImportListing(listing_name);
+  } else {
+    ShowNoFiles();
+  }
+  EndArea();
+}
 
+void RunDriver::ResetArea() {
+  RunState& s = run_.state;
   s.CarriedChar = 0;
-  s.AreaRow = con.WhereY();
+  s.AreaRow = run_.console.WhereY();
   s.KnownCount = 0;
   s.AreaCount = 0;
   s.KnownNames.assign(kKnownNamesSlots, std::string(12, ' '));
+}
 
+// The next area record, and its .DIR file made where it is missing.
+void RunDriver::OpenAreaFile() {
+  RunState& s = run_.state;
   ReadRecord(*s.FileBases, s.Area);
-
-  const std::string data_path = s.General.DataPath();
-  s.DirFile = std::make_unique<RecordFile>(dos, data_path + s.Area.AreaFileName() + ".DIR",
-                                           FileEntryRecord::kSize);
+  s.DirFile = std::make_unique<RecordFile>(
+      run_.dos, s.General.DataPath() + s.Area.AreaFileName() + ".DIR", FileEntryRecord::kSize);
   s.DirFile->OpenOrCreate();
+}
 
+// "Processing: ", the area name right-aligned in its own colours, " - ".
+void RunDriver::ShowAreaLine() {
+  RunState& s = run_.state;
+  Console& con = run_.console;
   con.ClearToEndOfLine();
   con.TextColor(color::kCyan);
   con.TextBackground(color::kBlack);
@@ -116,12 +115,17 @@ void RunDriver::ProcessArea() {
   const std::string area_name = s.Area.AreaName();
   const int visible = VisibleLength(area_name, kAreaNameWidth);
   con.GotoXY(kNameFieldColumn + (kAreaNameWidth - visible), con.WhereY());
-  ReadFirstRecord(dos, data_path + "SCHEME.DAT", s.Scheme.bytes());
+  ReadFirstRecord(run_.dos, s.General.DataPath() + "SCHEME.DAT", s.Scheme.bytes());
   WriteColorCoded(con, area_name, kAreaNameWidth, s.Scheme);
   con.TextColor(color::kYellow);
   con.TextBackground(color::kBlack);
   con.Write(" - ");
+}
 
+// Every name the .DIR file holds, the table grown past its usual size
+// where the file needs it.
+void RunDriver::CollectKnownNames() {
+  RunState& s = run_.state;
   const uint32_t records = s.DirFile->Size();
   if (records > s.KnownNames.size()) s.KnownNames.resize(records, std::string(12, ' '));
   s.DirFile->Seek(0);
@@ -129,29 +133,31 @@ void RunDriver::ProcessArea() {
     ReadRecord(*s.DirFile, s.Entry);
     s.KnownNames[s.KnownCount++] = s.Entry.FileName();
   }
+}
 
-  const bool cd_rom = s.Area.IsCdRom();
+// A CD-ROM area is imported once, while its .DIR file is empty; any other
+// whenever its listing stands in the download directory. The run log
+// itself is never read as a listing.
+bool RunDriver::ListingDue(const std::string& listing_name) {
+  const RunState& s = run_.state;
   const std::string& first = s.KnownNames[0];
   const bool first_blank = s.KnownCount == 0 || first.empty() || first[0] == ' ';
-  const std::string listing_name = s.Area.DownloadPath() + s.ListingName;
-  bool import = cd_rom ? first_blank : FileExists(dos, listing_name);
-  if (import && run_.log.IsTheLog(listing_name)) {
+  const bool due = s.Area.IsCdRom() ? first_blank : FileExists(run_.dos, listing_name);
+  if (due && run_.log.IsTheLog(listing_name)) {
     // Read while appended to, it would never end.
     run_.log.WriteLogLine('-', "Failed   " + listing_name + " is " + kRunLogName +
                                    " itself: not read.");
-    import = false;
+    return false;
   }
+  return due;
+}
 
-  if (!import) {
-    con.TextColor(color::kLightCyan);
-    con.Write("No files");
-    s.DirFile->Close();
-    con.WriteLn();
-    return;
-  }
-
+// Every new entry of the listing; the listing is then deleted unless the
+// area is on CD-ROM.
+void RunDriver::ImportListing(const std::string& listing_name) {
+  RunState& s = run_.state;
   s.CurrentFileName = listing_name;
-  s.Listing = std::make_unique<TextReader>(dos, listing_name, LineEnds::kHost);
+  s.Listing = std::make_unique<TextReader>(run_.dos, listing_name, LineEnds::kHost);
   s.Listing->Open();
   while (!s.Listing->Eof()) {
     if (ReadListingEntry(run_) != ListingVerdict::kNew) continue;
@@ -159,15 +165,20 @@ void RunDriver::ProcessArea() {
     ReadContinuationLines(run_);
     BuildEntry(run_);
   }
-  if (s.AreaCount == 0) {
-    con.TextColor(color::kLightCyan);
-    con.Write("No files");
-  }
+  if (s.AreaCount == 0) ShowNoFiles();
   s.Listing->Close();
   s.Listing.reset();
-  if (!cd_rom) dos.Delete(listing_name);
-  s.DirFile->Close();
-  con.WriteLn();
+  if (!s.Area.IsCdRom()) run_.dos.Delete(listing_name);
+}
+
+void RunDriver::ShowNoFiles() {
+  run_.console.TextColor(color::kLightCyan);
+  run_.console.Write("No files");
+}
+
+void RunDriver::EndArea() {
+  run_.state.DirFile->Close();
+  run_.console.WriteLn();
 }
 
 void RunDriver::Finish() {

@@ -12,10 +12,6 @@ namespace mrl {
 
 inline constexpr char kMorlendTitle[] = "Morlend version 1.01";
 
-// ListingName and the first argument from MORLEND's own arguments (the
-// host options already taken out).
-void ApplyCommandLine(const std::vector<std::string>& arguments, RunState& state);
-
 // The swap file InitRunner is given; nothing of that name is made.
 inline constexpr char kSwapFileName[] = "MRLSWAP.$$$";
 
@@ -29,7 +25,16 @@ class RunDriver {
 
  private:
   void Start(const std::vector<std::string>& arguments);
+  // One area: the steps below in this order.
   void ProcessArea();
+  void ResetArea();
+  void OpenAreaFile();
+  void ShowAreaLine();
+  void CollectKnownNames();
+  bool ListingDue(const std::string& listing_name);
+  void ImportListing(const std::string& listing_name);
+  void ShowNoFiles();
+  void EndArea();
   void Finish();
 
   RunContext& run_;

@@ -17,34 +17,6 @@ namespace fs = std::filesystem;
 
 bool Exists(const std::string& path) { return fs::exists(path); }
 
-TEST(ApplyCommandLine, Table) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string listing;
-    int16_t uploader;
-  } cases[] = {
-      {{}, "FILES.BBS", 1},
-      {{"7"}, "FILES.BBS", 7},
-      {{"NEW.LST"}, "NEW.LST", 1},
-      {{"7", "NEW.LST"}, "NEW.LST", 7},
-      {{"X", "NEW.LST"}, "NEW.LST", 1},
-      {{"7", "NEW.LST", "more"}, "FILES.BBS", 7},
-      {{"SUB\\NEW.LST"}, "SUB\\NEW.LST", 1},
-  };
-  for (const auto& c : cases) {
-    RunState s;
-    ApplyCommandLine(c.args, s);
-    EXPECT_EQ(s.ListingName, c.listing);
-    EXPECT_EQ(UploaderNumberFrom(s.UploaderArgument), c.uploader);
-  }
-}
-
-TEST(WorkDirectory, FromTempPath) {
-  EXPECT_EQ(WorkDirectoryFrom("C:\\BBS\\TEMP\\"), "C:\\BBS\\TEMP1\\");
-  EXPECT_EQ(WorkDirectoryFrom(""), "1\\");
-  EXPECT_EQ(WorkDirectoryFrom(std::string(40, 'x')).size(), 40u);
-}
-
 struct RunOutcome {
   int status;
   std::vector<std::string> log;

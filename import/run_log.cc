@@ -1,5 +1,6 @@
 #include "import/run_log.h"
 
+#include "import/dates.h"
 #include "runtime/ctrl_break.h"
 
 namespace mrl {
@@ -14,12 +15,6 @@ constexpr int kWrapLastColumn = 78;
 constexpr int kTextColumn = 13;
 
 }  // namespace
-
-std::string TwoDigits(int value) {
-  std::string text = std::to_string(value);
-  if (text.size() == 1) text.insert(text.begin(), '0');
-  return text;
-}
 
 std::string LogHeaderLine(const LocalDateTime& now) {
   std::string line = "---------- ";

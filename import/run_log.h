@@ -16,8 +16,6 @@ namespace mrl {
 
 inline constexpr char kRunLogName[] = "MORLEND.LOG";
 
-// Decimal, with a leading "0" for one digit; longer forms are not cut.
-std::string TwoDigits(int value);
 // "---------- " " Wed" "  " "Jan" " " "05" " " "1994".
 std::string LogHeaderLine(const LocalDateTime& now);
 // People read the log in terminals: a control byte (below 20h, or 7Fh)

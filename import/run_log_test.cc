@@ -7,13 +7,6 @@
 namespace mrl {
 namespace {
 
-TEST(TwoDigits, PadsOneDigitOnly) {
-  EXPECT_EQ(TwoDigits(0), "00");
-  EXPECT_EQ(TwoDigits(9), "09");
-  EXPECT_EQ(TwoDigits(10), "10");
-  EXPECT_EQ(TwoDigits(1994), "1994");
-}
-
 TEST(RunLog, HeaderColumns) {
   LocalDateTime t;
   t.year = 1994, t.month = 1, t.day = 5, t.day_of_week = 3;

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/config_menu.h"
+#include "config/mrlcfg_app.h"
 #include "runtime/clock.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/dos.h"

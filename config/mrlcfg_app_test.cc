@@ -1,4 +1,4 @@
-#include "config/config_menu.h"
+#include "config/mrlcfg_app.h"
 
 #include <sys/stat.h>
 

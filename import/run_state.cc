@@ -1,0 +1,22 @@
+#include "import/run_state.h"
+
+namespace mrl {
+namespace {
+
+constexpr size_t kWorkDirectoryMax = 40;
+
+}  // namespace
+
+std::string RunSummary(const RunState& state) {
+  return std::to_string(state.UploadedCount) + " file(s) uploaded and " +
+         std::to_string(state.DuplicateCount) + " duplicate(s).";
+}
+
+std::string WorkDirectoryFrom(const std::string& temp_path) {
+  std::string work = temp_path.empty() ? std::string() : temp_path.substr(0, temp_path.size() - 1);
+  work += "1\\";
+  if (work.size() > kWorkDirectoryMax) work.resize(kWorkDirectoryMax);
+  return work;
+}
+
+}  // namespace mrl
