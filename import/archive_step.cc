@@ -133,7 +133,7 @@ ArchiveStepResult RunArchiveDescriptionStep(RunContext& run) {
   if (s.Config.SearchFileId() == 0) return result;
 
   const std::string download_path = s.Area.DownloadPath();
-  const std::string work_directory = s.General.TempPath();
+  const std::string work_directory = run.work_directory.empty() ? s.General.TempPath() : run.work_directory;
   // On disk the name goes without the blanks of its column.
   const std::string upload = download_path + FileNameOnDisk(s.NameField);
   std::string probe;

@@ -77,7 +77,13 @@ void WriteEntry(RunContext& run) {
   RunState& s = run.state;
   Console& con = run.console;
   int32_t n = -1;
-  if (s.Config.SearchFileId() != 0 && s.DizFound) {
+  const bool from_file_id = s.Config.SearchFileId() != 0 && s.DizFound;
+  if (run.read_only) {
+    // What the record would hold, without writing it.
+    if (from_file_id) {
+      for (std::string& line : s.ExtLine) StripFormFeeds(line);
+    }
+  } else if (from_file_id) {
     n = AppendExtendedRecord(run, ExtendedSource::kArchive);
   } else if (s.ExtendedMark) {
     n = AppendExtendedRecord(run, ExtendedSource::kListing);
@@ -109,7 +115,7 @@ void WriteEntry(RunContext& run) {
   StripFormFeeds(s.Description);
   s.Entry.SetFileName(s.EntryName);
   s.Entry.SetDescription(s.Description);
-  WriteRecord(*s.DirFile, s.Entry);
+  if (!run.read_only) WriteRecord(*s.DirFile, s.Entry);
 
   ++s.UploadedCount;
   ++s.AreaCount;
@@ -120,6 +126,21 @@ void WriteEntry(RunContext& run) {
   run.log.WriteLogLine('+', "Processed " + s.NameField + "  " + std::to_string(size) +
                                " bytes in   " + WithoutCodes(s.Area.AreaName()));
   upload.Close();
+  if (run.observer) {
+    EntryEvent event = EntryEvent::Skipped(EntryVerdict::kNew, s.NameField, s.EntryName);
+    event.size = size;
+    event.description = s.Entry.Description();
+    if (s.ExtendedMark) {
+      // As the record holds them: each line cut to its field.
+      ExtendedRecord stored;
+      for (int i = 1; i <= ExtendedRecord::kLineCount; ++i) {
+        stored.SetExtLine(i, s.ExtLine[static_cast<size_t>(i) - 1]);
+        event.extended.push_back(stored.ExtLine(i));
+      }
+    }
+    event.source = from_file_id ? TextSource::kFileId : TextSource::kListing;
+    run.observer->EntryDone(event);
+  }
 }
 
 }  // namespace mrl

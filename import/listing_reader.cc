@@ -134,6 +134,7 @@ ListingVerdict ReadListingEntry(RunContext& run) {
     ++s.DuplicateCount;
     SkipContinuationLines(run);
     run.log.WriteLogLine('-', "Failed  " + s.NameField + " is a duplicate.");
+    if (run.observer) run.observer->EntryDone(EntryEvent::Skipped(EntryVerdict::kDuplicate, s.NameField, s.EntryName));
     return ListingVerdict::kDuplicate;
   }
   const std::string on_disk = FileNameOnDisk(s.NameField);
@@ -142,6 +143,7 @@ ListingVerdict ReadListingEntry(RunContext& run) {
   }
   run.log.WriteLogLine('-', "Failed   " + s.NameField + " does not exist.");
   s.LastWasMissing = true;
+  if (run.observer) run.observer->EntryDone(EntryEvent::Skipped(EntryVerdict::kMissing, s.NameField, s.EntryName));
   return ListingVerdict::kMissing;
 }
 

@@ -1,8 +1,16 @@
 #include "import/morlend_app.h"
 
+#include <cstring>
+#include <iostream>
+
+#include "import/entry_builder.h"
 #include "import/failure_line.h"
 #include "import/morlend_arguments.h"
+#include "import/morlend_check.h"
 #include "import/run_driver.h"
+#include "import/run_recorder.h"
+#include "import/run_report.h"
+#include "report/report_file.h"
 #include "runner/program_runner.h"
 #include "runtime/exit_chain.h"
 
@@ -16,6 +24,9 @@ std::string MorlendUsage() {
          "  --drive L=DIR    DOS drive L: names host directory DIR (repeatable)\n"
          "  --exit-status    exit with the failure's number when the run fails\n"
          "  -q, --quiet      nothing on stdout unless the run fails\n"
+         "  --check          show what a run would do and the traps it would meet,\n"
+         "                   writing nothing (status 0 no trap, 1 a trap)\n"
+         "  --report FILE    write a JSON report of the run (or the check) to FILE\n"
          "  -h, --help       this text\n"
          "  -V, --version    the program's version\n"
          "  --               ends the options (for a LISTING beginning with \"-\")\n"
@@ -27,15 +38,33 @@ void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOpti
   AddHostOptions(command_line, host, fs);
   command_line.AddSwitch("exit-status", 0, [options] { options->exit_status = true; });
   command_line.AddSwitch("quiet", 'q', [options] { options->quiet = true; });
+  command_line.AddSwitch("check", 0, [options] { options->check = true; });
+  command_line.AddValue("report", 0, [options](const std::string& value, std::string* error) {
+    if (value.empty()) {
+      *error = "--report needs the name of the file to write";
+      return false;
+    }
+    options->report = value;
+    return true;
+  });
   command_line.AcceptDashOperand([](const std::string& argument) { return IsWholeNumber(argument); });
 }
 
 RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>& arguments,
                       const MorlendOptions& options) {
+  if (options.check) return RunOutcome{RunCheck(dos, arguments, options), false, {}};
+  ReportStart start;
+  RunRecorder recorder;
+  if (!options.report.empty()) {
+    start.command_line = options.command_line;
+    dos.fs().GetCurrentDirectory(&start.directory);
+    start.started = dos.clock().Now();
+  }
   RunState state;
   RunLog log(dos, dos.clock());
   ProgramRunner runner(dos, SpawnLauncher());
   RunContext run{dos, console, log, state, &runner};
+  if (!options.report.empty()) run.observer = &recorder;
   ExitChain chain;
   RunDriver driver(run, chain);
   ExitState exit_state;
@@ -56,6 +85,17 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
     outcome.failed = true;
     outcome.failure_line = FailureLine(dos, failed_file, failure);
     if (options.exit_status) outcome.status = FailureStatus(failure.code);
+  }
+  if (!options.report.empty()) {
+    // Past the exit chain, so a failure, a Ctrl-Break or a signal has been
+    // reported as always; a second signal meanwhile only sets the flag.
+    const ReportEnd end{failure.code, failure.where, dos.clock().Now()};
+    const int rc = WriteReportFile(dos.fs(), options.report,
+                                   JsonText(RunReportJson(start, recorder, state, end, {})));
+    if (rc != 0) {
+      (options.err ? *options.err : std::cerr)
+          << "morlend: cannot write the report " << options.report << ": " << std::strerror(rc) << "\n";
+    }
   }
   return outcome;
 }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
+#include "import/trap_checks.h"
 #include "runtime/command_line.h"
 #include "runtime/dos.h"
 #include "runtime/host_options.h"
@@ -20,6 +23,16 @@ struct MorlendOptions {
   bool exit_status = false;
   // Nothing on stdout unless the run fails (the caller holds the output back).
   bool quiet = false;
+  // --check: what a run would do and the traps it would meet; nothing is
+  // written in the BBS tree and the console stays untouched.
+  bool check = false;
+  // --report FILE: the JSON report, written at every end (host path).
+  std::string report;
+  std::vector<std::string> command_line;  // as started, for the report
+  // Who runs and where the installation's front-ends are, for the check.
+  TrapScope traps;
+  std::ostream* out = nullptr;  // the check's lines; standard output when null
+  std::ostream* err = nullptr;  // a report that cannot be written; standard error when null
 };
 
 // MORLEND's options table: the host options, its own, and a negative

@@ -1,4 +1,7 @@
 // morlend: imports the file areas' listings into the BBS's file records.
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,10 +17,34 @@
 #include "screen/output_sink.h"
 #include "screen/plain_presenter.h"
 
+namespace {
+
+// Where the installation keeps its archiver front-ends: beside the program
+// in a build tree, or in its library directory once installed.
+std::vector<std::string> FrontEndDirectories() {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  std::string dir(self, static_cast<size_t>(n));
+  dir.resize(dir.find_last_of('/') + 1);
+  return {dir + "archivers", dir + "../lib/morlend", dir + "../libexec/morlend"};
+}
+
+std::vector<uint32_t> Groups() {
+  std::vector<uint32_t> groups{static_cast<uint32_t>(getegid())};
+  gid_t list[NGROUPS_MAX];
+  const int n = getgroups(NGROUPS_MAX, list);
+  for (int i = 0; i < n; ++i) groups.push_back(static_cast<uint32_t>(list[i]));
+  return groups;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   mrl::HostOptions host;
   mrl::MorlendOptions options;
+  options.command_line.assign(argv, argv + argc);
   mrl::CommandLine command_line("morlend");
   mrl::AddMorlendOptions(command_line, &host, &options, mrl::RealFileSystem());
   std::vector<std::string> operands;
@@ -33,7 +60,12 @@ int main(int argc, char** argv) {
   mrl::Console console;
   // Quiet: the plain text is held back and shown only for a failed run.
   std::string held;
-  if (options.quiet) {
+  if (options.check) {
+    // The check prints its own lines; the run's screen is shown nowhere.
+    options.traps.uid = static_cast<uint32_t>(geteuid());
+    options.traps.groups = Groups();
+    options.traps.front_end_dirs = FrontEndDirectories();
+  } else if (options.quiet) {
     console.SetPresenter(
         std::make_unique<mrl::PlainPresenter>(std::make_unique<mrl::StringSink>(&held)));
   } else {

@@ -43,7 +43,8 @@ void RunDriver::Start(const std::vector<std::string>& arguments) {
     run_.runner->UseExpandedMemory = true;
     s.RunnerReady = run_.runner->InitRunner(chain_, kSwapFileName);
   }
-  chain_.Install([this](ExitState& exit_state) { ExitReport(run_, exit_state); });
+  // The check reports its own way and leaves no log line or mail.
+  if (!run_.read_only) chain_.Install([this](ExitState& exit_state) { ExitReport(run_, exit_state); });
   run_.log.OpenRunLog();
   s.UploadedCount = 0;
 
@@ -75,15 +76,19 @@ void RunDriver::Start(const std::vector<std::string>& arguments) {
 void RunDriver::ProcessArea() {
   ResetArea();
   OpenAreaFile();
+  const RunState& s = run_.state;
+  const std::string listing_name = s.Area.DownloadPath() + s.ListingName;
+  if (run_.observer) run_.observer->AreaStarted({s.AreaNumber, s.Area, s.DirFile->name(), listing_name});
   ShowAreaLine();
   CollectKnownNames();
-  const std::string listing_name = run_.state.Area.DownloadPath() + run_.state.ListingName;
-  if (ListingDue(listing_name)) {
+  const bool due = ListingDue(listing_name);
+  if (due) {
     ImportListing(listing_name);
   } else {
     ShowNoFiles();
   }
   EndArea();
+  if (run_.observer) run_.observer->AreaEnded(due ? AreaOutcome::kImported : AreaOutcome::kNoListing);
 }
 
 void RunDriver::ResetArea() {
@@ -95,13 +100,19 @@ void RunDriver::ResetArea() {
   s.KnownNames.assign(kKnownNamesSlots, std::string(12, ' '));
 }
 
-// The next area record, and its .DIR file made where it is missing.
+// The next area record, and its .DIR file made where it is missing. The
+// check only reads what is there: a missing .DIR file stays closed, empty.
 void RunDriver::OpenAreaFile() {
   RunState& s = run_.state;
   ReadRecord(*s.FileBases, s.Area);
+  ++s.AreaNumber;
   s.DirFile = std::make_unique<RecordFile>(
       run_.dos, s.General.DataPath() + s.Area.AreaFileName() + ".DIR", FileEntryRecord::kSize);
-  s.DirFile->OpenOrCreate();
+  if (run_.read_only) {
+    s.DirFile->TryOpenForReading();
+  } else {
+    s.DirFile->OpenOrCreate();
+  }
 }
 
 // "Processing: ", the area name right-aligned in its own colours, " - ".
@@ -126,6 +137,7 @@ void RunDriver::ShowAreaLine() {
 // where the file needs it.
 void RunDriver::CollectKnownNames() {
   RunState& s = run_.state;
+  if (!s.DirFile->is_open()) return;
   const uint32_t records = s.DirFile->Size();
   if (records > s.KnownNames.size()) s.KnownNames.resize(records, std::string(12, ' '));
   s.DirFile->Seek(0);
@@ -168,7 +180,7 @@ void RunDriver::ImportListing(const std::string& listing_name) {
   if (s.AreaCount == 0) ShowNoFiles();
   s.Listing->Close();
   s.Listing.reset();
-  if (!s.Area.IsCdRom()) run_.dos.Delete(listing_name);
+  if (!s.Area.IsCdRom() && !run_.read_only) run_.dos.Delete(listing_name);
 }
 
 void RunDriver::ShowNoFiles() {
@@ -177,7 +189,7 @@ void RunDriver::ShowNoFiles() {
 }
 
 void RunDriver::EndArea() {
-  run_.state.DirFile->Close();
+  if (run_.state.DirFile->is_open()) run_.state.DirFile->Close();
   run_.console.WriteLn();
 }
 
@@ -193,7 +205,7 @@ void RunDriver::Finish() {
   run_.log.WriteEmptyLine();
   s.FileBases->Close();
   run_.log.Close();
-  RewriteRunConfig(run_.dos, s.Config);
+  if (!run_.read_only) RewriteRunConfig(run_.dos, s.Config);
   CursorOn(con);
   if (run_.runner != nullptr) run_.runner->ShutdownRunner();
 }

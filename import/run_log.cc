@@ -38,7 +38,8 @@ std::string WithoutControlBytes(std::string_view text) {
   return out;
 }
 
-RunLog::RunLog(Dos& dos, Clock& clock) : dos_(dos), clock_(clock), file_(dos, kRunLogName) {}
+RunLog::RunLog(Dos& dos, Clock& clock, std::string name)
+    : dos_(dos), clock_(clock), file_(dos, std::move(name)) {}
 
 bool RunLog::IsTheLog(const std::string& dos_name) {
   std::string log_host, other_host;

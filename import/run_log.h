@@ -24,7 +24,8 @@ std::string WithoutControlBytes(std::string_view text);
 
 class RunLog {
  public:
-  RunLog(Dos& dos, Clock& clock);
+  // The check keeps its log in a private directory, under another name.
+  RunLog(Dos& dos, Clock& clock, std::string name = kRunLogName);
 
   bool is_open() const { return file_.is_open(); }
   // The DOS name names this log's file (through a link, or a hard link).

@@ -26,6 +26,15 @@ struct EntryEvent {
   std::string description;
   std::vector<std::string> extended;
   TextSource source = TextSource::kListing;
+
+  // A duplicate or a missing file: nothing measured or stored.
+  static EntryEvent Skipped(EntryVerdict verdict, std::string name_field, std::string entry_name) {
+    EntryEvent e;
+    e.verdict = verdict;
+    e.name_field = std::move(name_field);
+    e.entry_name = std::move(entry_name);
+    return e;
+  }
 };
 
 struct AreaEvent {

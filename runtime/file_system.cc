@@ -239,6 +239,10 @@ class PosixFileSystem : public FileSystem {
     return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
   }
 
+  int RemoveDirectory(const std::string& path) override {
+    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+  }
+
   int GetCurrentDirectory(std::string* path) override {
     char buffer[PATH_MAX];
     if (::getcwd(buffer, sizeof buffer) == nullptr) return errno;

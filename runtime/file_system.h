@@ -5,6 +5,7 @@
 // directory). Tests wrap it to inject faults.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,8 @@ class FileSystem {
   virtual int Remove(const std::string& path) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int MakeDirectory(const std::string& path) = 0;
+  // An empty directory.
+  virtual int RemoveDirectory(const std::string& /*path*/) { return ENOTSUP; }
   virtual int GetCurrentDirectory(std::string* path) = 0;
   virtual int SetCurrentDirectory(const std::string& path) = 0;
   // Host mode bits of an existing entry; fakes may ignore them.
@@ -106,6 +109,7 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.Rename(from, to);
   }
   int MakeDirectory(const std::string& path) override { return inner_.MakeDirectory(path); }
+  int RemoveDirectory(const std::string& path) override { return inner_.RemoveDirectory(path); }
   int GetCurrentDirectory(std::string* path) override {
     return inner_.GetCurrentDirectory(path);
   }

@@ -24,15 +24,23 @@ RecordFile::~RecordFile() {
 
 int RecordFile::TryOpen() { return OpenIn(OpenMode::kReadWrite); }
 
+int RecordFile::TryOpenForReading() { return OpenIn(OpenMode::kRead); }
+
 int RecordFile::OpenIn(OpenMode mode) {
   CheckBreak();
   if (file_) {
     file_->Close();
     file_.reset();
   }
-  // Opened for reading and writing, so a read-only file cannot be opened.
   std::unique_ptr<HostFile> file;
-  if (const int err = OpenForWriting(dos_, name_, mode, &file); err != 0) return err;
+  if (mode == OpenMode::kRead) {
+    std::string host;
+    if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
+    if (const int err = dos_.fs().Open(host, mode, &file); err != 0) return DosErrorFromErrno(err);
+  } else if (const int err = OpenForWriting(dos_, name_, mode, &file); err != 0) {
+    // Opened for reading and writing, so a read-only file cannot be opened.
+    return err;
+  }
   file_ = std::move(file);
   position_ = 0;
   return 0;

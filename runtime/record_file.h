@@ -27,6 +27,8 @@ class RecordFile {
   // Existing file, read-write: 2 missing, 3 bad path, 5 read-only.
   int TryOpen();
   void Open(SourceLocation where = SourceLocation::current());
+  // Existing file, read only: for looking without the power to change.
+  int TryOpenForReading();
   // Created empty, or an existing one truncated (5 when read-only).
   int TryCreate();
   void Create(SourceLocation where = SourceLocation::current());

@@ -1,0 +1,92 @@
+#include "import/listing_scan.h"
+
+namespace mrl {
+namespace {
+
+constexpr char kCr = '\x0D';
+constexpr char kLf = '\x0A';
+constexpr char kCtrlZ = '\x1A';
+
+// Length of the valid UTF-8 sequence at text[i] (2 to 4), or 0.
+size_t Utf8SequenceAt(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+  const uint8_t lead = byte(i);
+  size_t length = 0;
+  uint32_t min = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  uint32_t code = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+bool IsEightDotThree(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return !name.empty() && name.size() <= 8;
+  if (name.find('.', dot + 1) != std::string_view::npos) return false;
+  return dot >= 1 && dot <= 8 && name.size() - dot - 1 <= 3;
+}
+
+ListingScan ScanListing(std::string_view bytes, uint8_t ext_desc_char) {
+  ListingScan scan;
+  if (const size_t end = bytes.find(kCtrlZ); end != std::string_view::npos) bytes = bytes.substr(0, end);
+  int line = 1;
+  size_t line_start = 0;
+  size_t valid = 0;
+  bool invalid = false;
+  int first_valid_line = 0;
+
+  auto end_line = [&](size_t end) {
+    const std::string_view text = bytes.substr(line_start, end - line_start);
+    const uint8_t first = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
+    if (first > ' ' && first != '>' && first != ext_desc_char) {
+      const size_t blank = text.find_first_of(" \t");
+      const std::string_view word = text.substr(0, blank);
+      if (!IsEightDotThree(word)) scan.long_names.push_back({line, std::string(word)});
+    }
+  };
+
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == kCr || c == kLf) {
+      end_line(i);
+      if (c == kLf && (i == 0 || bytes[i - 1] != kCr)) {
+        if (scan.bare_line_feeds++ == 0) scan.bare_line_feed_first_line = line;
+      }
+      if (c == kCr && i + 1 < bytes.size() && bytes[i + 1] == kLf) ++i;
+      ++line;
+      line_start = i + 1;
+      continue;
+    }
+    if (static_cast<uint8_t>(c) < 0x80) continue;
+    if (const size_t length = Utf8SequenceAt(bytes, i); length != 0) {
+      if (valid++ == 0) first_valid_line = line;
+      i += length - 1;
+    } else {
+      invalid = true;
+    }
+  }
+  if (line_start < bytes.size()) end_line(bytes.size());
+  scan.utf8 = valid > 0 && !invalid;
+  if (scan.utf8) scan.utf8_first_line = first_valid_line;
+  return scan;
+}
+
+}  // namespace mrl

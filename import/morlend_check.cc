@@ -1,0 +1,182 @@
+#include "import/morlend_check.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <map>
+
+#include "import/archive_step.h"
+#include "import/morlend_arguments.h"
+#include "import/run_driver.h"
+#include "import/run_report.h"
+#include "report/report_file.h"
+#include "runner/program_runner.h"
+#include "runtime/exit_chain.h"
+#include "screen/cp437.h"
+#include "screen/screen_helpers.h"
+
+namespace mrl {
+namespace {
+
+// A directory of the check's own, outside the BBS tree, for the archivers'
+// FILE_ID.DIZ and the run's log; removed with what it holds.
+class PrivateDirectory {
+ public:
+  explicit PrivateDirectory(FileSystem& fs) : fs_(fs) {
+    static int serial = 0;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::string candidate = "/tmp/morlend-check-" + std::to_string(::getpid()) + "-" +
+                                    std::to_string(++serial) + "/";
+      if (fs_.MakeDirectory(candidate) == 0) {
+        fs_.SetPermissions(candidate, 0700);
+        path_ = candidate;
+      }
+    }
+  }
+  ~PrivateDirectory() {
+    if (path_.empty()) return;
+    std::vector<std::string> names;
+    if (fs_.ListDirectory(path_, &names) == 0) {
+      for (const std::string& name : names) fs_.Remove(path_ + name);
+    }
+    fs_.RemoveDirectory(path_);
+  }
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  FileSystem& fs_;
+  std::string path_;
+};
+
+std::string Utf8(std::string_view cp437) { return Cp437ToUtf8(cp437); }
+
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+// Entries the run imports twice: one listing names the same file again.
+void AddListingDuplicates(const RunRecorder& recorder, std::vector<Trap>& traps) {
+  for (const RecordedArea& a : recorder.areas()) {
+    std::map<std::string, int> seen;
+    for (const EntryEvent& e : a.entries) {
+      if (e.verdict != EntryVerdict::kNew || ++seen[e.entry_name] != 2) continue;
+      traps.push_back({"duplicate-in-listing",
+                       "Listing " + a.area.listing + " of area " + std::to_string(a.area.number) + " \"" +
+                           WithoutCodes(a.area.record.AreaName()) + "\" names " +
+                           DisplayEntryName(e.entry_name) +
+                           " more than once: a run imports it once for each line. Remove the extra lines."});
+    }
+  }
+}
+
+std::string FailureTrapText(uint16_t code, ErrorLocation where, const RunState& s) {
+  if (code == dos::kCtrlBreak) return "The check was stopped by Ctrl-Break before it had read everything.";
+  std::string text = "A run would end with run-time error " + std::to_string(code) + " at " +
+                     FormatLocation(where) + " (";
+  if (code == dos::kFileNotFound) {
+    text += s.CurrentFileName + " could not be found): create it or correct the path that names it.";
+  } else if (code == dos::kPathNotFound) {
+    text += "a directory on the way to " + s.CurrentFileName +
+            " does not exist): correct the path, or map its drive with --drive.";
+  } else if (code == dos::kAccessDenied) {
+    text += "access denied, with " + s.CurrentFileName +
+            " the last file named): make the files the run reads and writes writable.";
+  } else {
+    text += "with " + s.CurrentFileName + " the last file named): see the traps above.";
+  }
+  return text;
+}
+
+}  // namespace
+
+void PrintCheckAreas(const RunRecorder& recorder, std::ostream& out) {
+  for (const RecordedArea& a : recorder.areas()) {
+    out << "Area " << a.area.number << ": " << Utf8(WithoutCodes(a.area.record.AreaName()))
+        << (a.area.record.IsCdRom() ? "  [CD-ROM]" : "") << "\n";
+    out << "  " << Utf8(a.area.dir_file) << ", listing " << Utf8(a.area.listing) << "\n";
+    if (a.outcome == AreaOutcome::kNoListing) {
+      out << "  No files: " << (a.area.record.IsCdRom() ? "a CD-ROM area already imported" : "no listing")
+          << "\n";
+      continue;
+    }
+    for (const EntryEvent& e : a.entries) {
+      out << "  " << Padded(VerdictName(e.verdict), 10) << " " << Padded(Utf8(DisplayEntryName(e.entry_name)), 12);
+      if (e.verdict == EntryVerdict::kNew) {
+        out << "  " << Padded(SourceName(e.source), 11) << "  " << Utf8(e.description);
+      }
+      out << "\n";
+    }
+    out << "  " << a.Count(EntryVerdict::kNew) << " new, " << a.Count(EntryVerdict::kDuplicate)
+        << " duplicate(s), " << a.Count(EntryVerdict::kMissing) << " missing"
+        << (a.outcome ? "" : "; the run ends here") << "\n";
+  }
+}
+
+int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendOptions& options) {
+  std::ostream& out = options.out ? *options.out : std::cout;
+  std::ostream& err = options.err ? *options.err : std::cerr;
+  ReportStart start;
+  start.check = true;
+  start.command_line = options.command_line;
+  dos.fs().GetCurrentDirectory(&start.directory);
+  start.started = dos.clock().Now();
+
+  PrivateDirectory scratch(dos.fs());
+  if (scratch.path().empty()) {
+    err << "morlend: cannot make a private directory under /tmp for the check\n";
+    return 1;
+  }
+  RunState state;
+  RunLog log(dos, dos.clock(), scratch.path() + kRunLogName);
+  Console console;  // the run's screen, shown nowhere
+  RunRecorder recorder;
+  const std::string work = scratch.path();
+  ProgramRunner runner(dos, SpawnLauncher());
+  RunContext run{dos, console, log, state, &runner};
+  run.work_directory = scratch.path();
+  run.observer = &recorder;
+  run.read_only = true;
+
+  ExitChain chain;
+  RunDriver driver(run, chain);
+  ExitState exit_state;
+  try {
+    driver.Run(arguments);
+  } catch (const RunError& failure) {
+    exit_state.code = failure.code();
+    exit_state.where = failure.where();
+  }
+  const ExitState failure = exit_state;
+  chain.Run(exit_state);
+
+  TrapScope scope = options.traps;
+  scope.listing_name = state.ListingName;
+  scope.extended_needed = recorder.ExtendedNeeded();
+  std::vector<Trap> traps;
+  if (failure.code != dos::kCtrlBreak) traps = FindTreeTraps(dos, scope);
+  AddListingDuplicates(recorder, traps);
+  if (failure.code != 0) traps.push_back({"run-fails", FailureTrapText(failure.code, failure.where, state)});
+
+  out << "Morlend check of " << start.directory << ": listing " << Utf8(state.ListingName) << ", uploader "
+      << UploaderNumberFrom(state.UploaderArgument) << "; nothing is written.\n";
+  PrintCheckAreas(recorder, out);
+  out << "A run would import " << state.UploadedCount << " file(s), with " << state.DuplicateCount
+      << " duplicate(s) and " << recorder.Count(EntryVerdict::kMissing) << " missing.\n";
+  if (traps.empty()) out << "No traps found.\n";
+  for (const Trap& t : traps) out << "Trap: " << Utf8(t.text) << "\n";
+
+  if (!options.report.empty()) {
+    ReportEnd end{failure.code, failure.where, dos.clock().Now()};
+    const int rc = WriteReportFile(dos.fs(), options.report,
+                                   JsonText(RunReportJson(start, recorder, state, end, traps)));
+    if (rc != 0) err << "morlend: cannot write the report " << options.report << ": " << std::strerror(rc) << "\n";
+  }
+  return traps.empty() ? 0 : 1;
+}
+
+}  // namespace mrl

@@ -1,0 +1,24 @@
+// morlend --check: the run's own steps in read-only mode, so every verdict
+// and description is the one a run would reach, followed by the traps of
+// the tree. Writes nothing in the BBS tree; archivers extract into a
+// private directory outside it, removed again.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "import/morlend_app.h"
+#include "import/run_recorder.h"
+#include "import/run_state.h"
+#include "runtime/dos.h"
+
+namespace mrl {
+
+// 0 no trap, 1 a trap (a run failure or a stop counts as one).
+int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendOptions& options);
+
+// The check's lines for what the run would do, area by area.
+void PrintCheckAreas(const RunRecorder& recorder, std::ostream& out);
+
+}  // namespace mrl

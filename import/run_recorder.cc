@@ -1,0 +1,49 @@
+#include "import/run_recorder.h"
+
+namespace mrl {
+
+const char* VerdictName(EntryVerdict verdict) {
+  switch (verdict) {
+    case EntryVerdict::kNew: return "new";
+    case EntryVerdict::kDuplicate: return "duplicate";
+    case EntryVerdict::kMissing: return "missing";
+  }
+  return "";
+}
+
+const char* SourceName(TextSource source) {
+  return source == TextSource::kFileId ? "FILE_ID.DIZ" : "listing";
+}
+
+int RecordedArea::Count(EntryVerdict verdict) const {
+  int n = 0;
+  for (const EntryEvent& e : entries) n += e.verdict == verdict ? 1 : 0;
+  return n;
+}
+
+void RunRecorder::AreaStarted(const AreaEvent& area) { areas_.push_back({area, {}, std::nullopt}); }
+
+void RunRecorder::EntryDone(const EntryEvent& entry) {
+  if (!areas_.empty()) areas_.back().entries.push_back(entry);
+}
+
+void RunRecorder::AreaEnded(AreaOutcome outcome) {
+  if (!areas_.empty()) areas_.back().outcome = outcome;
+}
+
+int RunRecorder::Count(EntryVerdict verdict) const {
+  int n = 0;
+  for (const RecordedArea& a : areas_) n += a.Count(verdict);
+  return n;
+}
+
+bool RunRecorder::ExtendedNeeded() const {
+  for (const RecordedArea& a : areas_) {
+    for (const EntryEvent& e : a.entries) {
+      if (e.verdict == EntryVerdict::kNew && (!e.extended.empty() || e.source == TextSource::kFileId)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace mrl

@@ -1,0 +1,34 @@
+// The JSON report of a run or a check (its fields: report/SCHEMA.md), made
+// from what the run recorded and how it ended, and written whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "import/run_recorder.h"
+#include "import/run_state.h"
+#include "import/trap_checks.h"
+#include "report/report_json.h"
+#include "runtime/clock.h"
+#include "runtime/error.h"
+
+namespace mrl {
+
+struct ReportStart {
+  bool check = false;
+  std::vector<std::string> command_line;  // the program's name first
+  std::string directory;                  // the BBS main directory
+  LocalDateTime started;
+};
+
+struct ReportEnd {
+  uint16_t code = 0;  // 0 completed, 255 Ctrl-Break, else the failure
+  ErrorLocation where;
+  LocalDateTime ended;
+};
+
+Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const RunState& state,
+                   const ReportEnd& end, const std::vector<Trap>& traps);
+
+}  // namespace mrl
