@@ -25,6 +25,13 @@ void Put32(std::string& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
+// libarchive gives DOS separators as "/".
+bool SameStoredName(std::string a, std::string b) {
+  for (char& c : a) c = c == '\\' ? '/' : c;
+  for (char& c : b) c = c == '\\' ? '/' : c;
+  return a == b;
+}
+
 const char* MethodName(uint16_t method) {
   switch (method) {
     case 1: return "Shrink";
@@ -108,7 +115,7 @@ LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, i
   if (!loaded_ && !LoadDirectory()) return outcome;
   const Entry* found = nullptr;
   for (const Entry& e : entries_) {
-    if (e.name == stored && ordinal-- == 0) {
+    if (SameStoredName(e.name, stored) && ordinal-- == 0) {
       found = &e;
       break;
     }

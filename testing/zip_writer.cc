@@ -31,7 +31,7 @@ std::string BuildZip(const std::vector<ZipMember>& members, bool with_directory)
     const uint32_t crc = m.crc.value_or(Crc32(m.data));
     const uint32_t packed = m.packed.value_or(static_cast<uint32_t>(m.data.size()));
     const uint32_t size = m.size.value_or(static_cast<uint32_t>(m.data.size()));
-    const uint32_t flags = m.descriptor ? 0x08 : 0;
+    const uint32_t flags = (m.descriptor ? 0x08 : 0) | m.flags;
     Put32(out, 0x04034b50);
     Put16(out, 20);
     Put16(out, flags);

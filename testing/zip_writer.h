@@ -18,7 +18,8 @@ struct ZipMember {
 
   std::string name;                  // stored as is, any bytes
   std::string data;                  // the stored bytes (raw deflate when method is 8)
-  uint16_t method = 0;               // 0 stored, 8 deflated
+  uint16_t method = 0;               // 0 stored, 8 deflated, 1 shrunk, 6 imploded, any other
+  uint16_t flags = 0;                // general purpose bits (Implode's 2 and 4)
   uint32_t unix_mode = 0100644;      // 0120777 makes a symbolic link whose target is `data`
   std::optional<uint32_t> crc;       // CRC-32 of `data` when not given
   std::optional<uint32_t> size;      // uncompressed size, `data.size()` when not given
