@@ -89,6 +89,8 @@ void Limit(int resource, rlim_t value) {
       dup2(image_fd, 3) < 0) {
     _exit(126);
   }
+  // dup2 onto itself keeps close-on-exec.
+  if (image_fd == 3 && fcntl(3, F_SETFD, 0) != 0) _exit(126);
   if (fchdir(empty_dir) != 0 || close_range(4, ~0U, 0) != 0) _exit(126);
   sigset_t none;
   sigemptyset(&none);

@@ -115,5 +115,26 @@ TEST(LegacyFormatsTest, EachFixturePassesAnIndependentDecoderAndIsExtracted) {
   }
 }
 
+// Reduce has no decoder here: PKUNZIP.EXE says so, and a later member of a
+// method it has is still extracted.
+TEST(LegacyFormatsTest, ReducedMembersAreReportedAsUnsupported) {
+  TempDir root;
+  const std::string diz = DizText();
+  for (const uint16_t method : {2, 3, 4, 5}) {
+    SCOPED_TRACE(method);
+    ZipMember reduced = LegacyZipMember(diz, method, "\x01\x02\x03 some reduced bytes");
+    WriteFileBytes(root.Join("R.ZIP"), MakeZip({reduced, {"README.TXT", "after"}}));
+    const ProcessResult run =
+        RunProcess({BuiltProgram("archivers/PKUNZIP.EXE"), "-e", "-o", root.Join("R.ZIP"),
+                    root.Join("work/"), "FILE_ID.DIZ", "README.TXT"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("PKUNZIP.EXE: unsupported member DOOR/FILE_ID.DIZ: compression method " +
+                              std::to_string(method) + " (Reduce) is not supported"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(TreeOf(root.Join("work")), std::vector<std::string>{"README.TXT"});
+  }
+}
+
 }  // namespace
 }  // namespace mrl

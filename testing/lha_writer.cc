@@ -91,11 +91,18 @@ std::string MakeLha(const std::vector<LhaMember>& members) {
       header += body + ext_bytes;
     } else {
       // The name in its own extended header, a directory part in another.
-      const size_t slash = m.name.rfind('/');
-      std::string dir = slash == std::string::npos ? "" : m.name.substr(0, slash + 1);
+      // A directory member's whole name is its directory part.
+      const bool directory = m.method == "-lhd-" && m.name.find('|') == std::string::npos;
+      const size_t slash = directory ? m.name.size() - 1 : m.name.rfind('/');
+      std::string dir = directory ? m.name + "/"
+                        : slash == std::string::npos ? ""
+                                                     : m.name.substr(0, slash + 1);
       for (char& c : dir) c = c == '/' ? '\xFF' : c;
-      ext.insert(ext.begin(), {'\x01', slash == std::string::npos ? m.name : m.name.substr(slash + 1)});
-      if (!dir.empty()) ext.insert(ext.begin() + 1, {'\x02', dir});
+      if (!directory) {
+        ext.insert(ext.begin(),
+                   {'\x01', slash == std::string::npos ? m.name : m.name.substr(slash + 1)});
+      }
+      if (!dir.empty()) ext.insert(ext.begin() + (directory ? 0 : 1), {'\x02', dir});
       const std::string ext_bytes = Extended(ext, m.level);
       std::string body;
       body += m.method;
