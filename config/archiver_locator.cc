@@ -85,6 +85,22 @@ void ArchiverLocator::ShowFind(const std::string& location) {
   console_.GotoXY(1, scan_row);
 }
 
+void ArchiverLocator::AddFind(const std::string& found) {
+  // Stored like any text of its field: cut to its capacity.
+  const std::string location = found.substr(0, kLocationTextCapacity);
+  // An installed front-end found again by the search is listed once.
+  for (uint16_t i = 0; i < found_count_; ++i) {
+    if (locations_[i] == location) return;
+  }
+  // The list has 64 places; later finds are dropped and the search goes
+  // on, so the scanning pane still shows the whole tree.
+  if (found_count_ < kLocationCapacity) {
+    locations_[found_count_] = location;
+    ++found_count_;
+    ShowFind(location);
+  }
+}
+
 void ArchiverLocator::SearchDirectory(const std::string& dir, const std::string& name) {
   std::string host_dir;
   if (dos_.Resolve(dir, &host_dir) != 0) return;
@@ -106,15 +122,7 @@ void ArchiverLocator::Search(const std::string& dir, const std::string& host_dir
     const bool is_directory = (entry.attributes & attr::kDirectory) != 0;
     if (IsPseudoFileSystem(host_dir, entry.name)) continue;
     if (entry.name == name) {
-      // Stored like any text of its field: cut to its capacity.
-      const std::string location = (dir + entry.name).substr(0, kLocationTextCapacity);
-      // The list has 64 places; later finds are dropped and the search goes
-      // on, so the scanning pane still shows the whole tree.
-      if (found_count_ < kLocationCapacity) {
-        locations_[found_count_] = location;
-        ++found_count_;
-        ShowFind(location);
-      }
+      AddFind(dir + entry.name);
     }
     if (is_directory && entry.name[0] != '.') {
       console_.WriteLn(Shortened(dir + entry.name));
@@ -140,6 +148,10 @@ void ArchiverLocator::DrawPanels(bool scanning) {
 }
 
 void ArchiverLocator::SearchAllRoots(const std::string& name) {
+  for (const std::string& dir : installed_) {
+    const FileStatus status = dos_.fs().Stat(dir + name);
+    if (status.exists && status.is_regular) AddFind(dir + name);
+  }
   std::vector<std::string> roots = SearchRoots();
   for (const std::string& root : roots) {
     // The root's host path, made absolute before the root becomes current

@@ -46,6 +46,12 @@ class ArchiverLocator {
   // failed return to the start directory raises.
   void Run(int archiver);
 
+  // Host directories (ending in "/") looked in first: a file of the
+  // archiver's name there is the first location found.
+  void SetInstalledDirectories(std::vector<std::string> host_dirs) {
+    installed_ = std::move(host_dirs);
+  }
+
   // The roots searched, in order: "L:\" for each mapped drive C to Z, or
   // the host root "/" when no drive is mapped.
   std::vector<std::string> SearchRoots() const;
@@ -64,6 +70,7 @@ class ArchiverLocator {
   // SearchDirectory on dir, whose host path is host_dir.
   void Search(const std::string& dir, const std::string& host_dir, const std::string& name);
   void ShowFind(const std::string& location);
+  void AddFind(const std::string& location);
   void DrawPanels(bool scanning);
   void SearchAllRoots(const std::string& name);
   size_t PickLocation();
@@ -77,6 +84,7 @@ class ArchiverLocator {
   uint16_t found_count_ = 0;
   int found_line_ = 0;
   std::string start_directory_;
+  std::vector<std::string> installed_;
 };
 
 }  // namespace mrl

@@ -129,6 +129,7 @@ void ConfigProgram::KeyLoop() {
       case 'C':
       case 'D': {
         ArchiverLocator locator(dos_, console_, record_, [this] { DrawConfigMenu(); });
+        locator.SetInstalledDirectories(installed_front_ends_);
         locator.Run(key - 'A');
         break;
       }

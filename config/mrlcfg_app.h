@@ -43,11 +43,17 @@ class ConfigProgram {
 
   void DrawConfigMenu();
 
+  // Host directories of installed front-ends the locator offers first.
+  void SetInstalledFrontEnds(std::vector<std::string> host_dirs) {
+    installed_front_ends_ = std::move(host_dirs);
+  }
+
   const ConfigRecord& record() const { return record_; }
   ConfigRecord& record() { return record_; }
   const std::string& config_path() const { return config_path_; }
 
  private:
+  std::vector<std::string> installed_front_ends_;
   void Load();
   void KeyLoop();
   void EditExtDescChar();

@@ -15,6 +15,7 @@
 #include "runtime/exit_chain.h"
 #include "runtime/file_system.h"
 #include "runtime/host_options.h"
+#include "runtime/install_paths.h"
 #include "runtime/run_lock.h"
 #include "screen/console.h"
 #include "screen/host_console.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   mrl::AttachHostConsole(console, /*want_keyboard=*/true);
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), drives);
   mrl::ConfigProgram program(dos, console);
+  program.SetInstalledFrontEnds(mrl::FrontEndDirectoriesHolding("PKUNZIP.EXE"));
   mrl::ExitChain chain;
   const int status = program.Main(chain);
   console.Finish();

@@ -1,19 +1,23 @@
-// make-sample-bbs DIR [--archivers DIR]: writes the sample BBS tree into DIR.
+// make-sample-bbs DIR [--archivers [DIR]]: writes the sample BBS tree into DIR.
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
 
+#include "runtime/install_paths.h"
 #include "tools/sample_bbs.h"
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: make-sample-bbs DIR [--archivers ARCHIVERS]\n"
-               "Writes a sample BBS into DIR; run MORLEND and mrllist in DIR afterwards.\n"
-               "  --archivers ARCHIVERS  the directory of the built ARJ.EXE, PKUNZIP.EXE and\n"
-               "                         LHA.EXE (build/archivers): MORLEND.CFG then takes\n"
-               "                         descriptions from FILE_ID.DIZ with them\n";
-  return 1;
+int Usage(std::FILE* out = stderr) {
+  std::fputs("usage: make-sample-bbs DIR [--archivers [ARCHIVERS]]\n"
+             "Writes a sample BBS into DIR; run MORLEND and mrllist in DIR afterwards.\n"
+             "  --archivers ARCHIVERS  the directory of ARJ.EXE, PKUNZIP.EXE and LHA.EXE:\n"
+             "                         MORLEND.CFG then takes descriptions from\n"
+             "                         FILE_ID.DIZ with them; without ARCHIVERS, the\n"
+             "                         build's or the installation's front-ends\n",
+             out);
+  return out == stderr ? 1 : 0;
 }
 
 }  // namespace
@@ -21,10 +25,22 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string dir;
   mrl::SampleOptions options;
+  bool find_archivers = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--archivers" && i + 1 < argc && argv[i + 1][0] != '\0') {
+    if (arg == "-h" || arg == "--help") {
+      Usage(stdout);
+      return 0;
+    }
+    // --archivers takes the next argument as its directory, unless that is
+    // the last one and DIR is still to come.
+    const bool value_follows = i + 1 < argc && !(i + 2 == argc && dir.empty());
+    if (arg.rfind("--archivers=", 0) == 0) {
+      options.archivers = arg.substr(12);
+    } else if (arg == "--archivers" && value_follows && argv[i + 1][0] != '\0') {
       options.archivers = argv[++i];
+    } else if (arg == "--archivers") {
+      find_archivers = true;
     } else if (arg.empty() || arg[0] == '-' || !dir.empty()) {
       return Usage();
     } else {
@@ -32,6 +48,14 @@ int main(int argc, char** argv) {
     }
   }
   if (dir.empty()) return Usage();
+  if (find_archivers) {
+    const std::vector<std::string> found = mrl::FrontEndDirectoriesHolding("PKUNZIP.EXE");
+    if (found.empty()) {
+      std::cerr << "make-sample-bbs: no archiver front-ends beside this program or installed\n";
+      return 1;
+    }
+    options.archivers = found.front();
+  }
   try {
     const mrl::SampleResult result = mrl::MakeSampleBbs(dir, options);
     for (const std::string& note : result.skipped) {
