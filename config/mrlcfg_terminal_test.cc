@@ -150,6 +150,9 @@ TEST_F(TerminalTest, LocatorOnAMappedDrive) {
   tmux.Keys("B");
   ASSERT_TRUE(tmux.WaitFor("Locations found"));
   ASSERT_TRUE(tmux.WaitFor("C:\\UTILITIES\\ARCHIVE\\..."));
+  // First the build's own front-end beside the program, then the drive's
+  // finds in the order of the search.
+  tmux.Keys("Down");
   tmux.Keys("Down");
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitFor("Q. Quit"));

@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
+# The tests are on unless the arguments say otherwise (sample.sh turns them off).
+cmake -S . -B "$build_dir" -G Ninja -DBUILD_TESTING=ON "$@" >/dev/null
 cmake --build "$build_dir" -- -j"$(nproc)"

@@ -1,18 +1,47 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if missing.
+# Installs the Debian packages a use needs, if missing:
+#   scripts/install-deps.sh [--tests] [--fuzz] [--package]
+# Always what builds and runs the programs; --tests adds what the test suite
+# needs, --fuzz clang and the fuzzer runtime of the clang installed,
+# --package what builds and checks the Debian package.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libncurses-dev libarchive-dev libzstd-dev libbz2-dev liblzma-dev nettle-dev zlib1g-dev
-          liblhasa-dev libseccomp-dev pkg-config 7zip zip unzip arj jlha-utils lhasa tmux
-          faketime attr ncurses-term nlohmann-json3-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+
+# Build: compiler and tools, the terminal, archive and sandbox libraries
+# (static compressors for the front-ends), JSON. Run: 7-Zip for the
+# front-ends' confined decoder.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libarchive-dev libzstd-dev libbz2-dev
+          liblzma-dev nettle-dev zlib1g-dev liblhasa-dev libseccomp-dev nlohmann-json3-dev 7zip)
+fuzz=0
+for use in "$@"; do
+  case $use in
+    --tests)
+      # GoogleTest; archivers that make the fixtures; a terminal for the
+      # end-to-end runs; a faked clock; extended attributes; terminfo.
+      packages+=(googletest libgtest-dev zip unzip arj jlha-utils lhasa tmux faketime attr
+                 ncurses-term) ;;
+    --fuzz) packages+=(clang); fuzz=1 ;;
+    --package) packages+=(debhelper dpkg-dev fakeroot lintian) ;;
+    *) sed -n '2,6p' "$0" >&2; exit 2 ;;
+  esac
 done
-if ((${#missing[@]})); then
+
+sudo_cmd=""
+[[ $(id -u) -ne 0 ]] && sudo_cmd="sudo"
+updated=0
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
   echo "Installing: ${missing[*]}"
-  sudo_cmd=""
-  [[ $(id -u) -ne 0 ]] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
+  if ((!updated)); then $sudo_cmd apt-get update -qq; updated=1; fi
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+}
+
+install_missing "${packages[@]}"
+if ((fuzz)); then
+  # libFuzzer comes with the runtime package of the clang installed.
+  major=$(clang -dumpversion | cut -d. -f1)
+  install_missing "libclang-rt-$major-dev"
 fi

@@ -6,8 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
-build_dir=$(cd "${BUILD_DIR:-build}" && pwd)
+# Only what the demonstration runs: no tests.
+build_dir=${BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build_dir" --target morlend mrllist make-sample-bbs mrl_arj_exe mrl_pkunzip_exe \
+  mrl_lha_exe -- -j"$(nproc)"
+build_dir=$(cd "$build_dir" && pwd)
 rm -rf sample
 "$build_dir/make-sample-bbs" sample --archivers "$build_dir/archivers"
 cd sample
