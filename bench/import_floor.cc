@@ -1,0 +1,101 @@
+// import_floor DIR AREAS: the least an import of import_bench_tree's BBS
+// must do, as a bound for MORLEND's time. Per area it reads the .DIR
+// file's names and the listing, each with one read; per listed entry it
+// makes only these calls: stat the upload, then for a new one open, read
+// and close one USERS.DAT record and append one .DIR record; and one log
+// line for every entry. No screen, no checks beyond what a call returns.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+constexpr size_t kEntrySize = 146;
+constexpr size_t kUserSize = 1567;
+
+std::string ReadWhole(const std::string& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  struct stat st;
+  if (::fstat(fd, &st) == 0) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    const ssize_t got = ::read(fd, bytes.data(), bytes.size());
+    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void Put(int fd, const std::string& text) {
+  if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::atoi(argv[2]) < 1) {
+    std::fprintf(stderr, "usage: import_floor DIR AREAS\n");
+    return 2;
+  }
+  const std::string root = argv[1];
+  const int areas = std::atoi(argv[2]);
+  const std::string users = root + "/DATA/USERS.DAT";
+  const int log = ::open((root + "/MORLEND.LOG").c_str(),
+                         O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (log < 0) return 1;
+  long imported = 0;
+  for (int a = 1; a <= areas; ++a) {
+    char area[16];
+    std::snprintf(area, sizeof area, "A%02d", a);
+    const std::string dir_path = root + "/DATA/" + area + ".DIR";
+    const std::string downloads = root + "/FILES/" + area + "/";
+    std::unordered_set<std::string> known;
+    const std::string dir_bytes = ReadWhole(dir_path);
+    for (size_t at = 0; at + kEntrySize <= dir_bytes.size(); at += kEntrySize) {
+      known.insert(dir_bytes.substr(at + 1, static_cast<unsigned char>(dir_bytes[at])));
+    }
+    const int dir = ::open(dir_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (dir < 0) return 1;
+    const std::string listing = ReadWhole(downloads + "FILES.BBS");
+    size_t line = 0;
+    while (line < listing.size()) {
+      size_t end = listing.find('\r', line);
+      if (end == std::string::npos) end = listing.size();
+      const std::string text = listing.substr(line, end - line);
+      line = end + 2;
+      const std::string name = text.substr(0, text.find(' '));
+      if (known.count(name) != 0) {
+        Put(log, "- 12:00:00  Failed  " + name + " is a duplicate.\r\n");
+        continue;
+      }
+      struct stat st;
+      if (::stat((downloads + name).c_str(), &st) != 0) {
+        Put(log, "- 12:00:00  Failed   " + name + " does not exist.\r\n");
+        continue;
+      }
+      char user[kUserSize];
+      const int fd = ::open(users.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 || ::pread(fd, user, kUserSize, kUserSize) != static_cast<ssize_t>(kUserSize)) return 1;
+      ::close(fd);
+      char record[kEntrySize] = {};
+      record[0] = static_cast<char>(name.size());
+      std::memcpy(record + 1, name.data(), name.size());
+      std::memcpy(record + 100, user + 1, 36);
+      if (::write(dir, record, kEntrySize) != static_cast<ssize_t>(kEntrySize)) return 1;
+      Put(log, "+ 12:00:00  Processed " + name + "  " + std::to_string(st.st_size) +
+                   " bytes in   " + area + "\r\n");
+      ++imported;
+    }
+    ::close(dir);
+  }
+  ::close(log);
+  std::printf("%ld file(s) imported\n", imported);
+  return 0;
+}
