@@ -88,9 +88,11 @@ bool HasDosHiddenBit(const std::string& path) {
          (attributes & kDosHiddenBit) != 0;
 }
 
+// Reads and writes at a position kept here (pread, pwrite), so a seek is
+// no host call; a file opened for appending writes at its end.
 class PosixFile : public HostFile {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, bool append) : fd_(fd), append_(append) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -98,9 +100,10 @@ class PosixFile : public HostFile {
   int Read(void* buffer, size_t n, size_t* got) override {
     *got = 0;
     for (;;) {
-      const ssize_t r = ::read(fd_, buffer, n);
+      const ssize_t r = ::pread(fd_, buffer, n, static_cast<off_t>(offset_));
       if (r >= 0) {
         *got = static_cast<size_t>(r);
+        offset_ += r;
         return 0;
       }
       if (errno != EINTR) return errno;
@@ -113,19 +116,23 @@ class PosixFile : public HostFile {
     *put = 0;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     while (*put < n) {
-      const ssize_t w = ::write(fd_, bytes + *put, n - *put);
+      const ssize_t w = append_ ? ::write(fd_, bytes + *put, n - *put)
+                                : ::pwrite(fd_, bytes + *put, n - *put, static_cast<off_t>(offset_));
       if (w < 0) {
         if (errno == EINTR) continue;
         return errno;
       }
       if (w == 0) return ENOSPC;
       *put += static_cast<size_t>(w);
+      offset_ += w;
     }
     return 0;
   }
 
   int Seek(int64_t position) override {
-    return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0 ? errno : 0;
+    if (position < 0) return EINVAL;
+    offset_ = position;
+    return 0;
   }
 
   int Size(int64_t* size) override {
@@ -136,11 +143,9 @@ class PosixFile : public HostFile {
   }
 
   int Truncate() override {
-    const off_t here = ::lseek(fd_, 0, SEEK_CUR);
-    if (here < 0) return errno;
     int r;
     do {
-      r = ::ftruncate(fd_, here);
+      r = ::ftruncate(fd_, static_cast<off_t>(offset_));
     } while (r != 0 && errno == EINTR);
     return r == 0 ? 0 : errno;
   }
@@ -163,6 +168,8 @@ class PosixFile : public HostFile {
 
  private:
   int fd_;
+  bool append_;
+  int64_t offset_ = 0;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -180,7 +187,7 @@ class PosixFileSystem : public FileSystem {
       fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
-    *file = std::make_unique<PosixFile>(fd);
+    *file = std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend);
     return 0;
   }
 

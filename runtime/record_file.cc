@@ -1,5 +1,6 @@
 #include "runtime/record_file.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "runtime/ctrl_break.h"
@@ -8,6 +9,10 @@
 
 namespace mrl {
 namespace {
+
+// A read-ahead block: large enough that a .DIR file of thousands of
+// entries takes a few calls, small beside the run's other buffers.
+constexpr size_t kReadAheadBytes = 64 * 1024;
 
 void RaiseIf(const std::string& name, int err, const SourceLocation& where) {
   if (err != 0) RaiseOn(name, static_cast<uint16_t>(err), where);
@@ -43,7 +48,25 @@ int RecordFile::OpenIn(OpenMode mode) {
   }
   file_ = std::move(file);
   position_ = 0;
+  DropReadAhead();
   return 0;
+}
+
+void RecordFile::DropReadAhead() {
+  read_next_ = UINT32_MAX;
+  ahead_count_ = 0;
+}
+
+bool RecordFile::ReadAhead() {
+  ahead_count_ = 0;
+  const size_t records = std::max<size_t>(kReadAheadBytes / record_size_, 2);
+  ahead_.resize(records * record_size_);
+  const int64_t start = static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_);
+  size_t got = 0;
+  if (file_->Seek(start) != 0 || file_->Read(ahead_.data(), ahead_.size(), &got) != 0) return false;
+  ahead_first_ = position_;
+  ahead_count_ = static_cast<uint32_t>(got / record_size_);
+  return ahead_count_ > 0;
 }
 
 void RecordFile::Open(SourceLocation where) { RaiseIf(name_, TryOpen(), where); }
@@ -61,6 +84,7 @@ bool RecordFile::OpenOrCreate(SourceLocation where) {
 int RecordFile::TryClose() {
   CheckBreak();
   if (!file_) return dos::kFileNotOpen;
+  DropReadAhead();
   const int err = file_->Close();
   file_.reset();
   return DosErrorFromErrno(err);
@@ -78,12 +102,14 @@ uint32_t RecordFile::Size(SourceLocation where) {
 
 bool RecordFile::Eof(SourceLocation where) {
   CheckBreak();
+  if (file_ && Buffered(position_)) return false;
   return position_ >= Size(where);
 }
 
 bool RecordFile::BytesLeft(SourceLocation where) {
   CheckBreak();
   if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  if (Buffered(position_)) return true;
   int64_t bytes = 0;
   if (const int err = file_->Size(&bytes); err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
   return bytes > static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_);
@@ -103,6 +129,21 @@ void RecordFile::Read(std::span<uint8_t> record, SourceLocation where) {
     throw std::invalid_argument("RecordFile::Read: buffer is not one record");
   }
   if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  // The second record read in sequence starts reading ahead; the first is
+  // read alone (USERS.DAT: one record per open).
+  if (Buffered(position_) || (position_ == read_next_ && ReadAhead())) {
+    const size_t at = static_cast<size_t>(position_ - ahead_first_) * record_size_;
+    std::copy_n(ahead_.begin() + static_cast<std::ptrdiff_t>(at), record_size_, record.begin());
+    read_next_ = ++position_;
+    return;
+  }
+  // Read alone, as in every case where reading ahead gave no whole record:
+  // a short record or a failure is then reported just where it lies.
+  ahead_count_ = 0;
+  if (const int err = file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));
+      err != 0) {
+    RaiseOn(name_, DosErrorFromErrno(err), where);
+  }
   size_t total = 0;
   int err = 0;
   while (total < record_size_) {
@@ -112,7 +153,7 @@ void RecordFile::Read(std::span<uint8_t> record, SourceLocation where) {
     total += got;
   }
   if (total == record_size_) {
-    ++position_;
+    read_next_ = ++position_;
     return;
   }
   // Back to the record's start, so the position stays on a record boundary.
@@ -133,6 +174,12 @@ void RecordFile::WriteBlock(std::span<const uint8_t> records, SourceLocation whe
     throw std::invalid_argument("RecordFile::WriteBlock: buffer is not whole records");
   }
   if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  if (read_next_ != UINT32_MAX || ahead_count_ != 0) {
+    // Reading ahead moved the host file past the current record.
+    DropReadAhead();
+    const int64_t at = static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_);
+    if (const int err = file_->Seek(at); err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
+  }
   size_t put = 0;
   const int err = file_->Write(records.data(), records.size(), &put);
   if (err == 0 && put == records.size()) {
@@ -153,6 +200,7 @@ void RecordFile::WriteBlock(std::span<const uint8_t> records, SourceLocation whe
 void RecordFile::Truncate(SourceLocation where) {
   CheckBreak();
   if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  DropReadAhead();
   int err = file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));
   if (err == 0) err = file_->Truncate();
   if (err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);

@@ -1,5 +1,7 @@
 // A file of fixed-size records, opened read-write with no locks, read and
-// written a whole record per call. Try* forms return the DOS number (0 ok)
+// written a whole record per call. Records read in sequence are read ahead
+// in blocks (a .DIR file's names in a few host calls); what is read or
+// fails, and where, stays that of reading record by record. Try* forms return the DOS number (0 ok)
 // and leave nothing pending; the others raise a RunError at the caller.
 #pragma once
 
@@ -8,6 +10,7 @@
 #include "runtime/error.h"
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runtime/dos.h"
 
@@ -61,11 +64,24 @@ class RecordFile {
 
  private:
   int OpenIn(OpenMode mode);
+  // Whole records from the current one on into the read-ahead block; false
+  // when not even one could be read that way.
+  bool ReadAhead();
+  bool Buffered(uint32_t record) const {
+    return record >= ahead_first_ && record - ahead_first_ < ahead_count_;
+  }
+  void DropReadAhead();
+
   Dos& dos_;
   std::string name_;
   size_t record_size_;
   std::unique_ptr<HostFile> file_;
   uint32_t position_ = 0;
+  // The record after the last one read, while reading goes on in sequence.
+  uint32_t read_next_ = UINT32_MAX;
+  std::vector<uint8_t> ahead_;
+  uint32_t ahead_first_ = 0;
+  uint32_t ahead_count_ = 0;
 };
 
 }  // namespace mrl

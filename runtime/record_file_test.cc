@@ -158,5 +158,116 @@ TEST_F(RecordFileTest, OpenFailuresMapToDosNumbers) {
   }
 }
 
+// A file whose host reads past a given byte fail, counting reads.
+class FailingReads : public ForwardingFileSystem {
+ public:
+  explicit FailingReads(int64_t fail_from) : ForwardingFileSystem(RealFileSystem()), fail_from_(fail_from) {}
+  int Open(const std::string& path, OpenMode mode, std::unique_ptr<HostFile>* file) override {
+    std::unique_ptr<HostFile> inner;
+    if (const int err = inner_.Open(path, mode, &inner); err != 0) return err;
+    *file = std::make_unique<File>(*this, std::move(inner));
+    return 0;
+  }
+  int reads = 0;
+
+ private:
+  class File : public HostFile {
+   public:
+    File(FailingReads& owner, std::unique_ptr<HostFile> inner) : owner_(owner), inner_(std::move(inner)) {}
+    int Read(void* buffer, size_t n, size_t* got) override {
+      ++owner_.reads;
+      *got = 0;
+      if (at_ + static_cast<int64_t>(n) > owner_.fail_from_) return EIO;
+      const int err = inner_->Read(buffer, n, got);
+      at_ += static_cast<int64_t>(*got);
+      return err;
+    }
+    int Write(const void* buffer, size_t n, size_t* put) override {
+      const int err = inner_->Write(buffer, n, put);
+      at_ += static_cast<int64_t>(*put);
+      return err;
+    }
+    int Seek(int64_t position) override {
+      at_ = position;
+      return inner_->Seek(position);
+    }
+    int Size(int64_t* size) override { return inner_->Size(size); }
+    int Truncate() override { return inner_->Truncate(); }
+    int Close() override { return inner_->Close(); }
+
+   private:
+    FailingReads& owner_;
+    std::unique_ptr<HostFile> inner_;
+    int64_t at_ = 0;
+  };
+  int64_t fail_from_;
+};
+
+// Reading in sequence reads ahead, yet every record, short record and
+// failure comes out as reading record by record gives it.
+TEST_F(RecordFileTest, SequentialReadsComeOutAsRecordByRecord) {
+  constexpr int kRecords = 3000;
+  std::string bytes;
+  for (int n = 0; n < kRecords; ++n) bytes += "R" + std::to_string(100000 + n);  // 7 bytes
+  const struct {
+    const char* label;
+    std::string tail;      // after the whole records
+    int64_t fail_from;     // host reads reaching past this byte fail
+    uint32_t stops_at;     // record whose read raises
+    uint16_t code;
+  } cases[] = {
+      {"whole records", "", INT64_MAX, kRecords, 100},
+      {"a partial last record", "R12", INT64_MAX, kRecords, 100},
+      {"an I/O error inside record 2500", "", 2500 * 7 + 3, 2500, 162},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    dir_.WriteFile("SEQ.DAT", bytes + c.tail);
+    FailingReads host(c.fail_from);
+    Dos dos(host, clock_);
+    RecordFile file(dos, Name("SEQ.DAT"), 7);
+    file.Open();
+    std::vector<uint8_t> record(7);
+    uint32_t n = 0;
+    const uint16_t code = CodeOf([&] {
+      for (;; ++n) {
+        file.Read(record);
+        ASSERT_EQ(std::string(record.begin(), record.end()), "R" + std::to_string(100000 + n));
+      }
+    });
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(n, c.stops_at);
+    EXPECT_EQ(file.Position(), c.stops_at);
+    if (c.fail_from == INT64_MAX) {
+      EXPECT_LT(host.reads, 10);
+    }
+  }
+}
+
+// A write after reading ahead lands at the current record, and what is
+// read after it is what the file holds.
+TEST_F(RecordFileTest, WriteAfterReadingAhead) {
+  dir_.WriteFile("RW.DAT", "AAAABBBBCCCCDDDD");
+  RecordFile file(dos_, Name("RW.DAT"), 4);
+  file.Open();
+  std::vector<uint8_t> record(4);
+  file.Read(record);
+  file.Read(record);  // reads ahead
+  const std::vector<uint8_t> x = {'X', 'X', 'X', 'X'};
+  file.Write(x);      // record 2
+  file.Read(record);
+  EXPECT_EQ(std::string(record.begin(), record.end()), "DDDD");
+  file.Seek(1);
+  file.Read(record);
+  file.Read(record);
+  EXPECT_EQ(std::string(record.begin(), record.end()), "XXXX");
+  EXPECT_FALSE(file.Eof());
+  file.Read(record);
+  EXPECT_TRUE(file.Eof());
+  file.Write(x);      // appended at the end
+  file.Close();
+  EXPECT_EQ(dir_.ReadFile("RW.DAT"), "AAAABBBBXXXXDDDDXXXX");
+}
+
 }  // namespace
 }  // namespace mrl
