@@ -113,8 +113,7 @@ ListingVerdict ReadListingEntry(RunContext& run) {
   }
   s.EntryName = NormaliseName(s.NameField);
 
-  bool duplicate = false;
-  for (uint32_t i = 0; i < s.KnownCount && !duplicate; ++i) duplicate = s.KnownNames[i] == s.EntryName;
+  const bool duplicate = s.KnownNameSet.count(s.EntryName) != 0;
 
   uint8_t ch = listing.ReadChar();
   while (ch == ' ' || ch == '\0') ch = listing.ReadChar();

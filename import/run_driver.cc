@@ -96,6 +96,7 @@ void RunDriver::ResetArea() {
   s.CarriedChar = 0;
   s.AreaRow = run_.console.WhereY();
   s.KnownCount = 0;
+  s.KnownNameSet.clear();
   s.AreaCount = 0;
   s.KnownNames.assign(kKnownNamesSlots, std::string(12, ' '));
 }
@@ -144,6 +145,7 @@ void RunDriver::CollectKnownNames() {
   while (!s.DirFile->Eof()) {
     ReadRecord(*s.DirFile, s.Entry);
     s.KnownNames[s.KnownCount++] = s.Entry.FileName();
+    s.KnownNameSet.insert(s.KnownNames[s.KnownCount - 1]);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bbsfiles/extended_record.h"
@@ -45,6 +46,8 @@ struct RunState {
   // than the usual 2000 records gets a larger table.
   std::vector<std::string> KnownNames;
   uint32_t KnownCount = 0;
+  // KnownNames[0, KnownCount), for the duplicate test of each listed name.
+  std::unordered_set<std::string> KnownNameSet;
   int AreaRow = 1;
   uint16_t AreaCount = 0;
 

@@ -102,9 +102,11 @@ void ImportFixture::SetUpArea(const std::vector<std::string>& known, const TestA
   state_.DirFile->OpenOrCreate();
   state_.KnownNames.assign(2000, std::string(12, ' '));
   state_.KnownCount = 0;
+  state_.KnownNameSet.clear();
   while (!state_.DirFile->Eof()) {
     ReadRecord(*state_.DirFile, state_.Entry);
     state_.KnownNames[state_.KnownCount++] = state_.Entry.FileName();
+    state_.KnownNameSet.insert(state_.Entry.FileName());
   }
   if (!log_->is_open()) log_->OpenRunLog();
 }
