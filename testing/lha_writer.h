@@ -7,11 +7,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mrl {
 
 struct LhaMember {
+  LhaMember() = default;
+  LhaMember(std::string member_name, std::string member_data)
+      : name(std::move(member_name)), data(std::move(member_data)) {}
+
   std::string name;                 // stored as is ("/" separates directories at levels 2 and 3)
   std::string data;                 // the original bytes: CRC and size are taken from them
   std::string method = "-lh0-";
