@@ -2,6 +2,7 @@
 
 #include "import/listing_reader.h"
 #include "runner/program_runner.h"
+#include "runtime/ctrl_break.h"
 #include "runtime/file_system.h"
 #include "runtime/text_file.h"
 #include "screen/screen_helpers.h"
@@ -31,6 +32,18 @@ ArchiverCommand CommandOf(ArchiveKind kind) {
 // A name argument must not be taken for an option.
 std::string AsNameArgument(const std::string& path) {
   return !path.empty() && path[0] == '-' ? "./" + path : path;
+}
+
+// The started program gets absolute host paths: it runs elsewhere, and a
+// relative one (a TempPath of ./ gives .1/) means something else to it.
+std::string Absolute(Dos& dos, std::string host_path) {
+  if (!host_path.empty() && host_path[0] == '/') return host_path;
+  std::string cwd;
+  if (dos.fs().GetCurrentDirectory(&cwd) != 0) return host_path;
+  while (host_path.rfind("./", 0) == 0) host_path.erase(0, 2);
+  if (host_path == ".") host_path.clear();
+  if (!cwd.empty() && cwd.back() != '/') cwd += '/';
+  return cwd + host_path;
 }
 
 // FILE_ID.DIZ counts only as a regular file of its own: a link or a
@@ -120,6 +133,9 @@ std::string ArchiverPath(ArchiveKind kind, const ConfigRecord& config) {
 ScreenCells SaveScreen(const Console& console) { return console.SaveCells(); }
 
 void RestoreScreen(Console& console, const ScreenCells& saved) {
+  // The screen comes back whole even when a break ended the archiver; the
+  // break is then raised by the caller's next check.
+  BreakHold hold;
   console.ClearWindow();
   console.RestoreCells(saved);
 }
@@ -155,11 +171,13 @@ ArchiveStepResult RunArchiveDescriptionStep(RunContext& run) {
     std::string archive_host;
     std::string destination_host;
     // Unresolvable paths make the archiver fail anyway: then it is not run.
+    uint16_t ran = 0;
     if (run.runner != nullptr && dos.Resolve(upload, &archive_host) == 0 &&
         dos.Resolve(work_directory, &destination_host) == 0) {
       try {
-        run.runner->RunProgram(ArchiverPath(result.kind, s.Config),
-                               ArchiverArguments(result.kind, archive_host, destination_host));
+        ran = run.runner->RunProgram(
+            ArchiverPath(result.kind, s.Config),
+            ArchiverArguments(result.kind, Absolute(dos, archive_host), Absolute(dos, destination_host)));
       } catch (...) {
         RestoreScreen(console, saved);
         throw;
@@ -167,6 +185,16 @@ ArchiveStepResult RunArchiveDescriptionStep(RunContext& run) {
       result.archiver_run = true;
     }
     RestoreScreen(console, saved);
+    if (ran == kProgramEnded) {
+      // Ended on its bound or by a break: it failed, and what it may have
+      // begun to write is no description, for this entry or a later one.
+      result.archiver_ended = true;
+      BreakHold hold;
+      const std::string diz = work_directory + kFileIdName;
+      if (FileIdStands(dos, diz)) dos.TryDelete(diz);
+    }
+    CheckBreak();
+    if (result.archiver_ended) return result;
   }
 
   const std::string diz = work_directory + kFileIdName;

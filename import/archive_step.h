@@ -53,6 +53,7 @@ void RestoreScreen(Console& console, const ScreenCells& saved);
 struct ArchiveStepResult {
   ArchiveKind kind = ArchiveKind::kNone;
   bool archiver_run = false;
+  bool archiver_ended = false;  // ended by the runner (bound, break): no FILE_ID.DIZ taken
   std::string command_line;  // the DOS line of the archiver run, else empty
 };
 

@@ -27,6 +27,8 @@ std::string MorlendUsage() {
          "  --check          show what a run would do and the traps it would meet,\n"
          "                   writing nothing (status 0 no trap, 1 a trap)\n"
          "  --report FILE    write a JSON report of the run (or the check) to FILE\n"
+         "  --archiver-timeout SECONDS\n"
+         "                   end an archiver still running after SECONDS (default 60)\n"
          "  -h, --help       this text\n"
          "  -V, --version    the program's version\n"
          "  --               ends the options (for a LISTING beginning with \"-\")\n"
@@ -47,6 +49,22 @@ void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOpti
     options->report = value;
     return true;
   });
+  command_line.AddValue("archiver-timeout", 0, [options](const std::string& value, std::string* error) {
+    int seconds = 0;
+    for (const char c : value) {
+      if (c < '0' || c > '9' || seconds > 86400) {
+        seconds = -1;
+        break;
+      }
+      seconds = seconds * 10 + (c - '0');
+    }
+    if (seconds < 1 || seconds > 86400) {
+      *error = "expected a number of seconds from 1 to 86400";
+      return false;
+    }
+    options->archiver_timeout_seconds = seconds;
+    return true;
+  });
   command_line.AcceptDashOperand([](const std::string& argument) { return IsWholeNumber(argument); });
 }
 
@@ -62,7 +80,9 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
   }
   RunState state;
   RunLog log(dos, dos.clock());
-  ProgramRunner runner(dos, SpawnLauncher());
+  const std::unique_ptr<ProcessLauncher> launcher =
+      NewSpawnLauncher(options.archiver_timeout_seconds);
+  ProgramRunner runner(dos, *launcher);
   RunContext run{dos, console, log, state, &runner};
   if (!options.report.empty()) run.observer = &recorder;
   ExitChain chain;

@@ -9,6 +9,7 @@
 
 #include "import/trap_checks.h"
 #include "runtime/command_line.h"
+#include "runner/process_launcher.h"
 #include "runtime/dos.h"
 #include "runtime/host_options.h"
 #include "screen/console.h"
@@ -33,6 +34,8 @@ struct MorlendOptions {
   TrapScope traps;
   std::ostream* out = nullptr;  // the check's lines; standard output when null
   std::ostream* err = nullptr;  // a report that cannot be written; standard error when null
+  // The time bound of every archiver run.
+  int archiver_timeout_seconds = kDefaultTimeLimitSeconds;
 };
 
 // MORLEND's options table: the host options, its own, and a negative

@@ -5,11 +5,16 @@
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "runtime/ctrl_break.h"
 
 extern char** environ;
 
@@ -103,7 +108,10 @@ class SpawnAttributes {
     sigemptyset(&empty);
     if (int rc = posix_spawnattr_setsigdefault(&attr_, &defaults)) return rc;
     if (int rc = posix_spawnattr_setsigmask(&attr_, &empty)) return rc;
-    return posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A group of its own, so that it and whatever it starts end together.
+    if (int rc = posix_spawnattr_setpgroup(&attr_, 0)) return rc;
+    return posix_spawnattr_setflags(
+        &attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   }
   const posix_spawnattr_t* get() const { return &attr_; }
 
@@ -112,8 +120,109 @@ class SpawnAttributes {
   bool ok_ = false;
 };
 
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The break signals stay blocked while the runner waits, except inside the
+// wait itself, so that one arriving between the flag's test and the wait
+// still ends the wait at once.
+class BreakSignalsBlocked {
+ public:
+  BreakSignalsBlocked() {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &saved_);
+    sigprocmask(SIG_BLOCK, nullptr, &blocked_);
+    waiting_ = saved_;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waiting_, sig);
+  }
+  ~BreakSignalsBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  BreakSignalsBlocked(const BreakSignalsBlocked&) = delete;
+  BreakSignalsBlocked& operator=(const BreakSignalsBlocked&) = delete;
+  const sigset_t* waiting() const { return &waiting_; }
+  const sigset_t* blocked() const { return &blocked_; }
+
+ private:
+  sigset_t saved_{};
+  sigset_t blocked_{};
+  sigset_t waiting_{};
+};
+
+// A started program and its process group, waited for with a bound.
+class Child {
+ public:
+  explicit Child(pid_t pid) : pid_(pid) {
+#ifdef SYS_pidfd_open
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#endif
+  }
+  ~Child() {
+    if (pidfd_ >= 0) close(pidfd_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Waits until the program ends (true), the time passes or a break is
+  // requested (false). The program is not reaped.
+  bool WaitUntil(int64_t deadline_ms, bool stop_on_break, const BreakSignalsBlocked& signals) {
+    for (;;) {
+      if (Ended()) return true;
+      if (stop_on_break && BreakRequested()) return false;
+      const int64_t left = deadline_ms - NowMs();
+      if (left <= 0) return false;
+      if (pidfd_ >= 0) {
+        pollfd fd{pidfd_, POLLIN, 0};
+        const timespec wait{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L};
+        ppoll(&fd, 1, &wait, signals.waiting());
+      } else {
+        // No process descriptor on this host: look again every few ms.
+        const timespec slice{0, 5 * 1000000L};
+        sigprocmask(SIG_SETMASK, signals.waiting(), nullptr);
+        nanosleep(&slice, nullptr);
+        sigprocmask(SIG_SETMASK, signals.blocked(), nullptr);
+      }
+    }
+  }
+
+  // Ends the group: SIGTERM, a short grace, then SIGKILL.
+  void EndGroup(const BreakSignalsBlocked& signals) {
+    kill(-pid_, SIGTERM);
+    WaitUntil(NowMs() + kGraceMs, false, signals);
+    kill(-pid_, SIGKILL);
+  }
+
+  // Anything left in its group goes with it; then the program is reaped
+  // (its unreaped entry keeps the group's number from being reused).
+  void Reap() {
+    kill(-pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  static constexpr int64_t kGraceMs = 200;
+
+  bool Ended() {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      return errno != EINTR;
+    }
+    return info.si_pid == pid_;
+  }
+
+  pid_t pid_;
+  int pidfd_ = -1;
+};
+
 class PosixSpawnLauncher : public ProcessLauncher {
  public:
+  explicit PosixSpawnLauncher(int time_limit_ms) : time_limit_ms_(time_limit_ms) {}
+
   int Launch(const std::string& host_path, const std::vector<std::string>& argv) override {
     // Some hosts report a failed exec only through the child's status.
     if (access(host_path.c_str(), X_OK) != 0) return errno;
@@ -129,25 +238,35 @@ class PosixSpawnLauncher : public ProcessLauncher {
     args.push_back(nullptr);
 
     TerminalModeGuard terminal;
+    BreakSignalsBlocked signals;
     pid_t pid = -1;
     int rc = posix_spawn(&pid, host_path.c_str(), actions.get(), attributes.get(),
                          args.data(), environ);
     if (rc != 0) return rc;
 
-    // A Ctrl-Break meanwhile only sets its flag; the caller acts on it
-    // once the program has ended.
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    Child child(pid);
+    int result = 0;
+    if (!child.WaitUntil(NowMs() + time_limit_ms_, true, signals)) {
+      result = BreakRequested() ? EINTR : ETIMEDOUT;
+      child.EndGroup(signals);
     }
-    return 0;
+    child.Reap();
+    return result;
   }
+
+ private:
+  int time_limit_ms_;
 };
 
 }  // namespace
 
 ProcessLauncher& SpawnLauncher() {
-  static PosixSpawnLauncher launcher;
+  static PosixSpawnLauncher launcher(kDefaultTimeLimitSeconds * 1000);
   return launcher;
+}
+
+std::unique_ptr<ProcessLauncher> NewSpawnLauncher(int time_limit_seconds) {
+  return std::make_unique<PosixSpawnLauncher>(time_limit_seconds * 1000);
 }
 
 }  // namespace mrl

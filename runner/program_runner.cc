@@ -39,6 +39,9 @@ uint16_t RunResultFromErrno(int err) {
   switch (err) {
     case 0:
       return 0;
+    case ETIMEDOUT:
+    case EINTR:
+      return kProgramEnded;
     case ENOENT:
     case ENOTDIR:
     case ELOOP:

@@ -14,6 +14,10 @@
 
 namespace mrl {
 
+// RunProgram's result for a program that was started and then ended by the
+// runner (its time bound passed, or a break came): it counts as failed.
+inline constexpr uint16_t kProgramEnded = 0x100;
+
 class ProgramRunner {
  public:
   // Program names are resolved through dos; programs start through launcher.
@@ -28,8 +32,9 @@ class ProgramRunner {
   bool InitRunner(ExitChain& exit_chain, const std::string& swap_file_name);
 
   // Starts the program (a DOS name) with argv[0] its host path and then the
-  // arguments unchanged, and waits for it to end. Results: 0 started
-  // (whatever its exit status), 1 runner not ready, 2 program or a directory
+  // arguments unchanged, and waits for it to end. Results: 0 started and
+  // ended (whatever its exit status), kProgramEnded started and ended by
+  // the launcher (time bound, break), 1 runner not ready, 2 program or a directory
   // on its way not found, 5 not executable (no execute permission, or a
   // directory), 8 out of memory. The caller's current directory, signal
   // handlers and terminal mode are as before. Like every file operation it

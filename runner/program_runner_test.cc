@@ -175,18 +175,18 @@ TEST_F(RunnerTest, AnOldExitProcedureLeavesALaterRunnerAlone) {
   EXPECT_TRUE(runner_.RunnerReady());
 }
 
-TEST_F(RunnerTest, CtrlBreakDuringTheRunOnlySetsTheFlag) {
+TEST_F(RunnerTest, CtrlBreakDuringTheRunEndsTheProgram) {
   ASSERT_TRUE(runner_.InitRunner(exits_, "MRLSWAP.$$$"));
-  Script("BREAK.SH", "kill -INT $PPID; sleep 0.2; printf ran > \"$1\"");
+  Script("BREAK.SH", "kill -INT $PPID; sleep 30; printf ran > \"$1\"");
   ClearBreak();
   InstallBreakHandlers();
   uint16_t result = runner_.RunProgram("C:\\BIN\\BREAK.SH", {Host("marker")});
   bool requested = BreakRequested();
   ClearBreak();
   RestoreDefaultBreakSignals();
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(Read("marker"), "ran");  // waited for its end
-  EXPECT_TRUE(requested);
+  EXPECT_EQ(result, kProgramEnded);
+  EXPECT_FALSE(Exists("marker"));
+  EXPECT_TRUE(requested);  // left for the caller's next check
 }
 
 TEST_F(RunnerTest, PendingCtrlBreakStopsBeforeStarting) {

@@ -358,7 +358,8 @@ TEST_F(ArchiveImport, EmptyUploadRunsNoArchiver) {
   Import();
 
   // Only the upload that looks like a ZIP was handed to an archiver.
-  EXPECT_EQ(Runs(), "-e|-o|FILES/REAL.ZIP|TEMP1/|FILE_ID.DIZ|\n");
+  // The archiver gets absolute host paths.
+  EXPECT_EQ(Runs(), "-e|-o|" + root_ + "/FILES/REAL.ZIP|" + root_ + "/TEMP1/|FILE_ID.DIZ|\n");
   const FileEntryRecord empty = EntryFor("EMPTY.ZIP");
   EXPECT_EQ(empty.Description(), "Nothing in it");
   EXPECT_EQ(empty.Blocks(), 0);
@@ -432,7 +433,7 @@ TEST_F(ArchiveImport, LhaHeaderStartingWithCrOrCtrlZRunsNoArchiver) {
   WriteListing(Entry("CTRLZ.LZH", "Level 0") + Entry("CR.LZH", "Level 1") +
                Entry("PLAIN.LZH", "Level 2"));
   Import();
-  EXPECT_EQ(Runs(), "e|FILES/PLAIN.LZH|TEMP1/|FILE_ID.DIZ|>|nul|\n");
+  EXPECT_EQ(Runs(), "e|" + root_ + "/FILES/PLAIN.LZH|" + root_ + "/TEMP1/|FILE_ID.DIZ|>|nul|\n");
   EXPECT_EQ(EntryFor("CTRLZ.LZH").Description(), "Level 0");
   EXPECT_EQ(EntryFor("CR.LZH").Description(), "Level 1");
 
@@ -562,7 +563,8 @@ TEST_F(ArchiveImport, InAPipeTheAreaLineAppearsOnceWithItsFinalCount) {
   bbs_->WriteFile("FILES\\C.ZIP", pk);
   WriteListing(Entry("A.ZIP", "a") + Entry("B.ZIP", "b") + Entry("C.ZIP", "c"));
   const ProcessResult run = Import();
-  EXPECT_EQ(Runs().size(), 3 * std::string("-e|-o|FILES/A.ZIP|TEMP1/|FILE_ID.DIZ|\n").size());
+  EXPECT_EQ(Runs().size(),
+            3 * ("-e|-o|" + root_ + "/FILES/A.ZIP|" + root_ + "/TEMP1/|FILE_ID.DIZ|\n").size());
   const std::string line = "Processing:                   Uploads - ";
   const size_t at = run.output.find(line);
   ASSERT_NE(at, std::string::npos) << run.output;
