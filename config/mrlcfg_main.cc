@@ -26,6 +26,9 @@ namespace {
 // nothing was touched.
 constexpr int kNotStarted = 1;
 
+// 24 rows show 24 of the 25, the view following the cursor.
+constexpr int kMinimumRows = 24;
+
 constexpr char kUsage[] =
     "Usage: mrlcfg [--drive L=DIR]...\n"
     "Edits MORLEND.CFG in the current directory on a full screen of at least\n"
@@ -65,8 +68,8 @@ int main(int argc, char** argv) {
     std::fputs("mrlcfg: needs a terminal: its standard input is not one.\n", stderr);
     return kNotStarted;
   }
-  if (!mrl::TerminalAtLeast(mrl::kScreenColumns, mrl::kScreenRows)) {
-    std::fputs("mrlcfg: needs a terminal of at least 80 x 25 characters.\n", stderr);
+  if (!mrl::TerminalAtLeast(mrl::kScreenColumns, kMinimumRows)) {
+    std::fputs("mrlcfg: needs a terminal of at least 80 x 24 characters.\n", stderr);
     return kNotStarted;
   }
 

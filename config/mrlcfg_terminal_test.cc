@@ -165,10 +165,76 @@ TEST_F(TerminalTest, LocatorOnAMappedDrive) {
             "C:\\UTILITIES\\ARCHIVE\\ARJ.EXE");
 }
 
+// The default size of xterm and PuTTY: 24 of the 25 rows, the view
+// following the cursor; the menu, an edit, the locator and the closing
+// notice all fit.
+TEST_F(TerminalTest, At80x24EveryScreenFits) {
+  Touch(scratch.path() / "c" / "ARJ" / "ARJ.EXE");
+  MrlcfgSession tmux(scratch.path(), "--drive C=" + ShellQuote((scratch.path() / "c").string()), 80,
+                     24);
+  ASSERT_TRUE(tmux.WaitFor("Q. Quit"));
+  EXPECT_NE(tmux.Line(1).find("Morlend Configuration Program version 1.01"), std::string::npos);
+  EXPECT_EQ(tmux.Line(4), " A. Search for FILE_ID.DIZ  : No");
+  tmux.Keys("F");
+  tmux.Keys("~");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("character  : ~"));
+  tmux.Keys("B");
+  ASSERT_TRUE(tmux.WaitFor("Locations found"));
+  ASSERT_TRUE(tmux.WaitFor("C:\\ARJ\\ARJ.EXE"));
+  // The build's own front-end comes first, then the drive's.
+  tmux.Keys("Down");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Q. Quit"));
+  EXPECT_EQ(tmux.Line(5), " B. Location of ARJ.EXE     : C:\\ARJ\\ARJ.EXE");
+  tmux.Keys("Q");
+  ASSERT_EQ(tmux.WaitForExit(), 0);
+  EXPECT_EQ(tmux.Line(5), "Look for the latest update of Morlend at :");
+  const std::vector<uint8_t> saved = ReadBytes(ConfigFile());
+  ASSERT_EQ(saved.size(), 1115u);
+  EXPECT_EQ(saved[1114], '~');
+}
+
+TEST_F(TerminalTest, NoColourAndAsciiLocaleAndAResize) {
+  const std::string copy = (scratch.path() / "terminal-bytes").string();
+  TmuxSession tmux("sleep 0.5; NO_COLOR=1 LC_ALL=C " + ShellQuote(ProgramPath()),
+                   scratch.path().string(), 80, 25);
+  tmux.CopyOutputTo(copy);
+  ASSERT_TRUE(tmux.WaitFor("Q. Quit"));
+  // The terminal is made smaller and larger again while a key is awaited:
+  // each time the screen is drawn anew at the new size.
+  tmux.Resize(80, 24);
+  ASSERT_TRUE(tmux.WaitFor("Q. Quit"));
+  EXPECT_NE(tmux.Line(1).find("Morlend Configuration Program"), std::string::npos);
+  tmux.Resize(100, 30);
+  ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.Line(4) == " A. Search for FILE_ID.DIZ  : No"; }));
+  std::string coloured;
+  for (const std::string& row : tmux.Capture(true)) coloured += row;
+  tmux.Keys("Q");
+  ASSERT_EQ(tmux.WaitForExit(), 0);
+  // No colour: the pane holds no foreground or background colour.
+  for (size_t at = coloured.find("\x1b["); at != std::string::npos; at = coloured.find("\x1b[", at + 1)) {
+    const size_t end = coloured.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || coloured[end] != 'm') continue;
+    std::string params = coloured.substr(at + 2, end - at - 2) + ";";
+    for (size_t p = 0; p < params.size();) {
+      const size_t semi = params.find(';', p);
+      const int n = semi == p ? 0 : std::stoi(params.substr(p, semi - p));
+      // 39 and 49 are the default colours, as tmux writes them back.
+      EXPECT_FALSE((n >= 30 && n <= 48 && n != 39) || (n >= 90 && n <= 107)) << coloured;
+      p = semi + 1;
+    }
+  }
+  // The locale has no characters above 7Fh: none was sent.
+  const std::vector<uint8_t> sent = ReadBytes(copy);
+  EXPECT_GT(sent.size(), 1000u);
+  for (uint8_t byte : sent) ASSERT_LT(byte, 0x80);
+}
+
 TEST_F(TerminalTest, TooSmallATerminalChangesNothing) {
   MrlcfgSession tmux(scratch.path(), "", 60, 20);
   EXPECT_EQ(tmux.WaitForExit(), 1);
-  EXPECT_TRUE(tmux.WaitFor("mrlcfg: needs a terminal of at least 80 x 25 characters."));
+  EXPECT_TRUE(tmux.WaitFor("mrlcfg: needs a terminal of at least 80 x 24 characters."));
   EXPECT_FALSE(fs::exists(ConfigFile()));
 }
 

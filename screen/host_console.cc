@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "screen/output_sink.h"
@@ -10,17 +11,19 @@
 #include "screen/terminal_keys.h"
 #include "screen/terminal_presenter.h"
 #include "screen/terminfo.h"
+#include "screen/text_encoding.h"
+#include "screen/window_size.h"
 
 namespace mrl {
 
 namespace {
 
-bool TerminalSize(int fd, int* columns, int* rows) {
-  winsize ws{};
-  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
-  *columns = ws.ws_col;
-  *rows = ws.ws_row;
-  return true;
+bool TerminalSize(int fd, int* columns, int* rows) { return ReadTerminalSize(fd, columns, rows); }
+
+// NO_COLOR set to anything but the empty text.
+bool NoColour() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && value[0] != '\0';
 }
 
 }  // namespace
@@ -35,6 +38,14 @@ void AttachHostConsole(Console& console, bool want_keyboard) {
       options.columns = columns;
       options.rows = rows;
     }
+    options.colour = !NoColour();
+    options.utf8 = LocaleCharset() == Charset::kUtf8;
+    // The editor's view follows its cursor; the import shows its newest lines.
+    options.follow_cursor = want_keyboard;
+    options.resized = [](int* new_columns, int* new_rows) {
+      return TakeWindowSizeChange() && TerminalSize(STDOUT_FILENO, new_columns, new_rows);
+    };
+    InstallWindowSizeHandler();
     console.SetPresenter(std::make_unique<TerminalPresenter>(
         std::make_unique<FdSink>(STDOUT_FILENO), *info, options));
   } else {
@@ -42,8 +53,12 @@ void AttachHostConsole(Console& console, bool want_keyboard) {
   }
   if (want_keyboard) {
     if (!info && isatty(STDIN_FILENO)) info = Terminfo::Load(nullptr);
-    console.SetKeySource(
-        std::make_unique<TerminalKeys>(STDIN_FILENO, info ? &*info : nullptr));
+    auto keys = std::make_unique<TerminalKeys>(STDIN_FILENO, info ? &*info : nullptr);
+    // A window change while a key is awaited redraws at once.
+    keys->SetWakeHook([&console] {
+      if (WindowSizeChangePending()) console.Flush();
+    });
+    console.SetKeySource(std::move(keys));
   }
 }
 

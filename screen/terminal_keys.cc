@@ -137,6 +137,7 @@ uint16_t TerminalKeys::Wait() {
     SettleEscape();
     if (decoder_.HasKey()) continue;
     if (ended_) return 0;
+    if (wake_hook_) wake_hook_();
     // Wake up now and then to see a Ctrl-Break, and soon after an ESC.
     int timeout = decoder_.Waiting() ? kEscTimeoutMs : 200;
     ReadInput(timeout);

@@ -4,6 +4,8 @@
 // destroyed and at exit.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,11 +29,15 @@ class TerminalKeys : public KeySource {
   // a Ctrl-Break is pending.
   uint16_t Wait() override;
   bool KeyWaiting() override;
+  // Called each time a wait wakes up (at least every 200 ms) before it
+  // goes on waiting.
+  void SetWakeHook(std::function<void()> hook) { wake_hook_ = std::move(hook); }
 
   // A lone ESC is the Esc key when nothing follows it within this time.
   static constexpr int kEscTimeoutMs = 50;
 
  private:
+  std::function<void()> wake_hook_;
   // Reads what the descriptor holds, waiting at most timeout_ms (-1: no
   // limit). False when nothing came.
   bool ReadInput(int timeout_ms);

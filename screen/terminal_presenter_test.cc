@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "screen/screen_helpers.h"
@@ -12,13 +14,22 @@ namespace {
 
 class TerminalPresenterTest : public testing::Test {
  protected:
-  void Attach(const char* term, int rows = kScreenRows) {
+  void Attach(const char* term, int rows = kScreenRows,
+              const std::function<void(TerminalPresenter::Options&)>& adjust = {}) {
     auto info = Terminfo::Load(term);
     ASSERT_TRUE(info.has_value()) << term;
     info_ = *info;
     TerminalPresenter::Options options;
     options.rows = rows;
     options.now_ms = [this] { return now_; };
+    options.resized = [this](int* columns, int* new_rows) {
+      if (resize_to_ == 0) return false;
+      *columns = 80;
+      *new_rows = resize_to_;
+      resize_to_ = 0;
+      return true;
+    };
+    if (adjust) adjust(options);
     console_.SetPresenter(
         std::make_unique<TerminalPresenter>(std::make_unique<StringSink>(&out_), *info, options));
   }
@@ -32,6 +43,19 @@ class TerminalPresenterTest : public testing::Test {
     return text.find(part) != std::string::npos;
   }
 
+  // Frames of boxes and text in every colour, with a selection bar.
+  static void DrawFramesAndColours(Console& console) {
+    DrawDoubleFrame(console, 2, 2, 40, 10, 0);
+    DrawSingleFrame(console, 42, 2, 78, 10, 0);
+    for (int attr = 1; attr < 0x80; attr += 7) {
+      console.SetTextAttr(static_cast<uint8_t>(attr));
+      console.Write("Caf\x82 \xB0\xDB");
+    }
+    console.SetTextAttr(0x70);
+    console.Write(" picked ");
+  }
+
+  int resize_to_ = 0;
   int64_t now_ = 1000;
   std::string out_;
   Terminfo info_;
@@ -151,6 +175,87 @@ TEST_F(TerminalPresenterTest, ScrollingRedrawsTheMovedRows) {
   const std::string drawn = Take();
   EXPECT_TRUE(Contains(drawn, info_.Format("cup", 23, 0) + "bot")) << testing::PrintToString(drawn);
   EXPECT_EQ(console_.RowText(24).substr(0, 6), "bottom");
+}
+
+TEST_F(TerminalPresenterTest, NoColourKeepsBoldAndReverseOnly) {
+  Attach("xterm-256color", kScreenRows, [](TerminalPresenter::Options& o) { o.colour = false; });
+  DrawFramesAndColours(console_);
+  console_.Flush();
+  const std::string drawn = Take();
+  // No colour sequence (30-49, 90-107, 38;5 and 48;5) at all.
+  for (size_t at = drawn.find("\x1b["); at != std::string::npos; at = drawn.find("\x1b[", at + 1)) {
+    const size_t end = drawn.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || drawn[end] != 'm') continue;
+    std::string params = drawn.substr(at + 2, end - at - 2) + ";";
+    for (size_t p = 0; p < params.size();) {
+      const size_t semi = params.find(';', p);
+      const int n = semi == p ? 0 : std::stoi(params.substr(p, semi - p));
+      EXPECT_FALSE((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) << testing::PrintToString(drawn);
+      p = semi + 1;
+    }
+  }
+  EXPECT_TRUE(Contains(drawn, info_.Get("rev") + " picked ")) << testing::PrintToString(drawn);
+}
+
+TEST_F(TerminalPresenterTest, OutsideUtf8FramesUseTheAlternateSetAndNoHighByte) {
+  // xterm and tmux's own entry have the alternate set; ansi.sys-like
+  // "pcansi-m" maps it to bytes above 7Fh only, and vt52 has none: ASCII.
+  for (const char* term : {"xterm", "tmux-256color", "vt52"}) {
+    SCOPED_TRACE(term);
+    const std::optional<Terminfo> info = Terminfo::Load(term);
+    if (!info) continue;
+    Console console;
+    std::string out;
+    TerminalPresenter::Options options;
+    options.utf8 = false;
+    console.SetPresenter(
+        std::make_unique<TerminalPresenter>(std::make_unique<StringSink>(&out), *info, options));
+    DrawFramesAndColours(console);
+    console.Flush();
+    for (char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << testing::PrintToString(out);
+    EXPECT_TRUE(Contains(out, "Cafe")) << testing::PrintToString(out);
+    if (!info->Get("smacs").empty()) {
+      EXPECT_TRUE(Contains(out, info->Get("smacs") + "l")) << testing::PrintToString(out);
+    } else {
+      EXPECT_TRUE(Contains(out, "+-----")) << testing::PrintToString(out);
+    }
+  }
+}
+
+TEST_F(TerminalPresenterTest, TheEditorsViewFollowsTheCursorOn24Rows) {
+  Attach("xterm", 24, [](TerminalPresenter::Options& o) { o.follow_cursor = true; });
+  Take();
+  console_.GotoXY(1, 1);
+  console_.Write("top");
+  console_.GotoXY(1, 25);
+  console_.Write("bottom");
+  console_.GotoXY(5, 3);
+  console_.Flush();
+  std::string drawn = Take();
+  // Rows 1 to 24: "top" on the terminal's first row.
+  EXPECT_LT(drawn.find("top"), drawn.find(info_.Format("cup", 1, 0))) << testing::PrintToString(drawn);
+  EXPECT_FALSE(Contains(drawn, "bottom"));
+  console_.GotoXY(1, 25);
+  console_.Flush();
+  drawn = Take();
+  // Rows 2 to 25 now: "bottom" on the terminal's last row.
+  EXPECT_GT(drawn.find("bottom"), drawn.find(info_.Format("cup", 23, 0))) << testing::PrintToString(drawn);
+  EXPECT_NE(drawn.find("bottom"), std::string::npos);
+  EXPECT_FALSE(Contains(drawn, "top"));
+  EXPECT_TRUE(drawn.ends_with(info_.Format("cup", 23, 0)));
+}
+
+TEST_F(TerminalPresenterTest, AWindowChangeClearsAndRedrawsAtTheNewSize) {
+  Attach("xterm", 24);
+  console_.GotoXY(1, 25);
+  console_.Write("bottom");
+  console_.Flush();
+  Take();
+  resize_to_ = 25;
+  console_.Flush();
+  const std::string drawn = Take();
+  EXPECT_TRUE(drawn.starts_with(info_.Get("sgr0") + info_.Get("clear"))) << testing::PrintToString(drawn);
+  EXPECT_TRUE(Contains(drawn, info_.Format("cup", 24, 0) + "bottom")) << testing::PrintToString(drawn);
 }
 
 }  // namespace

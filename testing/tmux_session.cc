@@ -62,6 +62,15 @@ std::vector<std::string> TmuxSession::Capture(bool with_escapes) {
   return rows;
 }
 
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux("resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  rows_ = rows;
+}
+
+void TmuxSession::CopyOutputTo(const std::string& file) {
+  Tmux("pipe-pane -o -t " + name_ + " " + ShellQuote("cat > " + ShellQuote(file)));
+}
+
 std::string TmuxSession::Line(int row) { return Capture()[static_cast<size_t>(row - 1)]; }
 
 bool TmuxSession::WaitUntil(const std::function<bool()>& done, int timeout_ms) {

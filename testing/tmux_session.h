@@ -31,6 +31,12 @@ class TmuxSession {
   // Row `row` of the pane, 1-based.
   std::string Line(int row);
 
+  // Changes the terminal's size, as a user dragging the window would.
+  void Resize(int columns, int rows);
+  // From now on, a copy of every byte the program writes to the terminal
+  // goes to the file.
+  void CopyOutputTo(const std::string& file);
+
   // Waits (up to a bound) until done() holds; false on time-out.
   bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 10000);
   // Waits until a row contains text.
