@@ -24,6 +24,7 @@
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
+#include "screen/bios_keys.h"
 #include "screen/console.h"
 
 extern char** environ;
@@ -80,7 +81,7 @@ double RunFind(const fs::path& root) {
 class EnterWhenAsked : public mrl::KeySource {
  public:
   uint16_t Poll() override { return 0; }
-  uint16_t Wait() override { return 0x1C0D; }
+  uint16_t Wait() override { return mrl::key::kEnter; }
   bool KeyWaiting() override { return false; }
 };
 

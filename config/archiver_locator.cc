@@ -5,6 +5,7 @@
 
 #include "runtime/ctrl_break.h"
 #include "runtime/file_system.h"
+#include "screen/bios_keys.h"
 #include "screen/colors.h"
 #include "screen/screen_helpers.h"
 
@@ -26,8 +27,6 @@ constexpr int kPickLines = 10;
 
 constexpr uint8_t kPaneAttr = 0x1F;
 constexpr uint8_t kPickAttr = 0x78;
-constexpr uint16_t kKeyUp = 0x4800;
-constexpr uint16_t kKeyDown = 0x5000;
 
 constexpr char kHostRoot[] = "/";
 
@@ -202,7 +201,7 @@ size_t ArchiverLocator::PickLocation() {
 
     uint16_t key = 0;
     while (key == 0) key = console_.WaitKey();
-    if (key == kKeyDown) {
+    if (key == key::kDown) {
       if (selected < last) {
         ++selected;
         if (selected > last_visible) {
@@ -210,7 +209,7 @@ size_t ArchiverLocator::PickLocation() {
           ++last_visible;
         }
       }
-    } else if (key == kKeyUp) {
+    } else if (key == key::kUp) {
       if (selected > 1) {
         --selected;
         if (selected < first_visible) {

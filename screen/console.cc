@@ -5,12 +5,12 @@
 #include <string>
 
 #include "runtime/ctrl_break.h"
+#include "screen/bios_keys.h"
 
 namespace mrl {
 
 namespace {
 
-constexpr uint16_t kEnterKey = 0x1C0D;
 
 // Sleeps in slices so that a Ctrl-Break ends a long delay early.
 void SleepMilliseconds(int milliseconds) {
@@ -210,7 +210,7 @@ uint16_t Console::WaitKey() {
     // program in order, as a hang-up of the terminal would.
     RequestBreak();
     CheckBreak();
-    key = kEnterKey;
+    key = key::kEnter;
   }
   return key;
 }

@@ -55,9 +55,9 @@ uint16_t TildeKey(int n) {
     case 5: return key::kPgUp;
     case 6: return key::kPgDn;
     case 11: case 12: case 13: case 14: case 15:
-      return static_cast<uint16_t>(key::kF1 + ((n - 11) << 8));
+      return FunctionKey(n - 10);
     case 17: case 18: case 19: case 20: case 21:
-      return static_cast<uint16_t>(key::kF1 + ((n - 12) << 8));
+      return FunctionKey(n - 11);
     default: return 0;
   }
 }
@@ -71,11 +71,11 @@ uint16_t LetterKey(uint8_t f) {
     case 'D': return key::kLeft;
     case 'H': return key::kHome;
     case 'F': return key::kEnd;
-    case 'P': return key::kF1;
-    case 'Q': return static_cast<uint16_t>(key::kF1 + 0x100);
-    case 'R': return static_cast<uint16_t>(key::kF1 + 0x200);
-    case 'S': return static_cast<uint16_t>(key::kF1 + 0x300);
-    case 'Z': return 0x0F00;  // Shift-Tab
+    case 'P': return FunctionKey(1);
+    case 'Q': return FunctionKey(2);
+    case 'R': return FunctionKey(3);
+    case 'S': return FunctionKey(4);
+    case 'Z': return key::kShiftTab;
     default: return 0;
   }
 }

@@ -10,27 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace mrl {
+#include "screen/bios_keys.h"
 
-namespace key {
-inline constexpr uint16_t kEnter = 0x1C0D;
-inline constexpr uint16_t kEsc = 0x011B;
-inline constexpr uint16_t kBackspace = 0x0E08;
-inline constexpr uint16_t kCtrlH = 0x2308;
-inline constexpr uint16_t kTab = 0x0F09;
-inline constexpr uint16_t kUp = 0x4800;
-inline constexpr uint16_t kDown = 0x5000;
-inline constexpr uint16_t kLeft = 0x4B00;
-inline constexpr uint16_t kRight = 0x4D00;
-inline constexpr uint16_t kHome = 0x4700;
-inline constexpr uint16_t kEnd = 0x4F00;
-inline constexpr uint16_t kPgUp = 0x4900;
-inline constexpr uint16_t kPgDn = 0x5100;
-inline constexpr uint16_t kIns = 0x5200;
-inline constexpr uint16_t kDel = 0x5300;
-inline constexpr uint16_t kF1 = 0x3B00;  // F1 to F10: 3B00h to 4400h
-inline constexpr uint16_t kF10 = 0x4400;
-}  // namespace key
+namespace mrl {
 
 // The key code of a single byte as the US PC keyboard gives it: a
 // printable character with its key's scan code (shifted forms share it),

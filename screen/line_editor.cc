@@ -1,6 +1,6 @@
 #include "screen/line_editor.h"
 
-#include "screen/key_decoder.h"
+#include "screen/bios_keys.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {

@@ -6,6 +6,7 @@
 //   plain_presenter.h    plain text, each line once (cron, a pipe)
 //   terminfo.h           the terminal database's few capabilities
 //   terminal_presenter.h the screen on a terminal, redrawn by differences
+//   bios_keys.h          the BIOS key codes by name (key::), FunctionKey
 //   key_decoder.h        terminal bytes to BIOS key codes
 //   terminal_keys.h      keys read from the terminal in raw mode
 //   host_console.h       AttachHostConsole, TerminalAtLeast
@@ -15,6 +16,7 @@
 //   line_editor.h        EditLine
 #pragma once
 
+#include "screen/bios_keys.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/cp437.h"

@@ -23,6 +23,7 @@
 #include "runtime/dos.h"
 #include "runtime/exit_chain.h"
 #include "runtime/file_system.h"
+#include "screen/bios_keys.h"
 #include "screen/console.h"
 #include "testing/files.h"
 #include "testing/temp_dir.h"
@@ -31,16 +32,14 @@ namespace mrl {
 
 namespace fs = std::filesystem;
 
-// Key codes as the keyboard delivers them.
-inline constexpr uint16_t kEnter = 0x1C0D;
-inline constexpr uint16_t kEsc = 0x011B;
-inline constexpr uint16_t kBackspace = 0x0E08;
-inline constexpr uint16_t kUp = 0x4800;
-inline constexpr uint16_t kDown = 0x5000;
-inline constexpr uint16_t kPgDn = 0x5100;
-inline constexpr uint16_t kF7 = 0x4100;
-// A printable key; the scan code does not matter to the program.
-inline constexpr uint16_t Key(char c) { return static_cast<uint16_t>(static_cast<uint8_t>(c)); }
+// The key codes the tests press, by their short names.
+using key::kBackspace;
+using key::kDown;
+using key::kEnter;
+using key::kEsc;
+using key::kPgDn;
+using key::kUp;
+inline constexpr uint16_t kF7 = FunctionKey(7);
 
 // Files as byte vectors, as the configuration record is compared; a
 // missing file reads as empty.
