@@ -8,6 +8,7 @@
 #include "import/morlend_arguments.h"
 #include "runtime/ctrl_break.h"
 #include "screen/colors.h"
+#include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {

@@ -7,6 +7,7 @@
 #include "import/listing_reader.h"
 #include "import/morlend_arguments.h"
 #include "screen/colors.h"
+#include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {

@@ -10,13 +10,14 @@
 //   key_decoder.h        terminal bytes to BIOS key codes
 //   terminal_keys.h      keys read from the terminal in raw mode
 //   host_console.h       AttachHostConsole, TerminalAtLeast
-//   screen_helpers.h     banner, centred lines, cursor, FileExists, colour
-//                        codes, frames
+//   screen_helpers.h     banner, centred lines, cursor, FileExists, frames
+//   color_codes.h        area names with the BBS's colour codes (on bbsfiles/)
 //   colors.h             the 16 PC colours by name
 //   line_editor.h        EditLine
 #pragma once
 
 #include "screen/bios_keys.h"
+#include "screen/color_codes.h"
 #include "screen/colors.h"
 #include "screen/console.h"
 #include "screen/cp437.h"

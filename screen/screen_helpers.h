@@ -1,7 +1,6 @@
 // The screen routines both programs share: the title banner, centred
-// lines, the cursor, the file-exists test, area names with BBS colour
-// codes (on screen and, without the codes, in the log) and framed panels.
-// Everything is placed relative to the console's current window.
+// lines, the cursor, the file-exists test and framed panels. Everything is
+// placed relative to the console's current window.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "bbsfiles/scheme_record.h"
 #include "runtime/dos.h"
-#include "runtime/text_file.h"
 #include "screen/console.h"
 
 namespace mrl {
@@ -31,22 +28,6 @@ void CursorOff(Console& console);  // hidden, lines 20h to 20h
 // and closed again, when that works. Any failure is false with nothing
 // pending, so read-only files and directories test as absent.
 bool FileExists(Dos& dos, const std::string& dos_name);
-
-// Colour codes: a caret and one digit d picks the scheme's colour d + 1; a
-// bar and two digits nn picks colour nn (0-15 foreground, 16 and up
-// background nn - 16). Position p (1-based) is a code position when the
-// character at p is a caret or a bar, the one before it is a caret or a
-// bar, or the one two before it is a bar.
-bool IsCodePosition(std::string_view text, size_t p);
-// The number of visible positions, at most limit.
-int VisibleLength(std::string_view text, int limit);
-// Writes up to limit visible characters, applying the codes that stand
-// before the last of them; the attribute is left as the last code set it.
-void WriteColorCoded(Console& console, std::string_view text, int limit,
-                     const SchemeRecord& scheme);
-// The visible positions of the text, in order.
-std::string WithoutCodes(std::string_view text);
-void WriteWithoutCodes(TextWriter& log, std::string_view text);
 
 // A frame with corners (x1, y1) and (x2, y2) in window coordinates, top and
 // left edges dark, right and bottom edges light for the current

@@ -12,6 +12,7 @@
 #include "runtime/error.h"
 #include "report/report_json.h"
 #include "runtime/record_file.h"
+#include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {

@@ -11,6 +11,7 @@
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
+#include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 #include "tools/bbs_tree.h"
 #include "tools/sample_bbs.h"
