@@ -14,6 +14,7 @@
 #include "runner/program_runner.h"
 #include "runtime/exit_chain.h"
 #include "screen/cp437.h"
+#include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {

@@ -3,6 +3,7 @@
 #include "import/morlend_arguments.h"
 #include "import/exit_report.h"
 #include "import/run_driver.h"
+#include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {

@@ -15,6 +15,7 @@
 #include "import/listing_scan.h"
 #include "import/run_log.h"
 #include "import/run_state.h"
+#include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {
