@@ -172,9 +172,51 @@ class PosixFile : public HostFile {
   int64_t offset_ = 0;
 };
 
+// The directory holding a host path ("." for a bare name).
+std::string ParentOf(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return p.substr(0, slash);
+}
+
+// Root makes files on the BBS's behalf: a new entry gets the owner and
+// group of its directory, so the BBS's own user can go on using it.
+void OwnLikeParent(const std::string& path, int fd) {
+  struct stat parent;
+  if (::stat(ParentOf(path).c_str(), &parent) != 0) return;
+  if (fd >= 0) {
+    if (::fchown(fd, parent.st_uid, parent.st_gid) != 0) {
+      // The file stays root's; it was made all the same.
+    }
+  } else if (::lchown(path.c_str(), parent.st_uid, parent.st_gid) != 0) {
+    // As above.
+  }
+}
+
+int OpenFile(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   int Open(const std::string& path, OpenMode mode, std::unique_ptr<HostFile>* file) override {
+    if (mode == OpenMode::kCreate && ::geteuid() == 0) {
+      // Tell a new file from a truncated one: only a new one changes owner.
+      const int fd = OpenFile(path, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL);
+      if (fd >= 0) {
+        OwnLikeParent(path, fd);
+        *file = std::make_unique<PosixFile>(fd, false);
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
     int flags = O_CLOEXEC;
     switch (mode) {
       case OpenMode::kRead: flags |= O_RDONLY; break;
@@ -243,7 +285,9 @@ class PosixFileSystem : public FileSystem {
   }
 
   int MakeDirectory(const std::string& path) override {
-    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+    if (::mkdir(path.c_str(), 0777) != 0) return errno;
+    if (::geteuid() == 0) OwnLikeParent(path, -1);
+    return 0;
   }
 
   int RemoveDirectory(const std::string& path) override {
@@ -263,6 +307,11 @@ class PosixFileSystem : public FileSystem {
 
   int SetPermissions(const std::string& path, uint32_t permissions) override {
     return ::chmod(path.c_str(), static_cast<mode_t>(permissions & 07777)) == 0 ? 0 : errno;
+  }
+
+  int SetOwner(const std::string& path, uint32_t owner, uint32_t group) override {
+    return ::lchown(path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0
+                                                                                           : errno;
   }
 
   int RealPath(const std::string& path, std::string* real) override {

@@ -49,7 +49,8 @@ class HostFile {
 enum class OpenMode {
   kRead,          // existing file, read only
   kReadWrite,     // existing file, read and write, no locks
-  kCreate,        // create or truncate, read and write
+  kCreate,        // create or truncate, read and write; run as root, a new
+                  // file gets its directory's owner and group
   kAppend,        // existing file, writes go to its end
 };
 
@@ -69,6 +70,7 @@ class FileSystem {
                             std::vector<std::string>* names) = 0;
   virtual int Remove(const std::string& path) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Run as root, the new directory gets its parent's owner and group.
   virtual int MakeDirectory(const std::string& path) = 0;
   // An empty directory.
   virtual int RemoveDirectory(const std::string& /*path*/) { return ENOTSUP; }
@@ -76,6 +78,11 @@ class FileSystem {
   virtual int SetCurrentDirectory(const std::string& path) = 0;
   // Host mode bits of an existing entry; fakes may ignore them.
   virtual int SetPermissions(const std::string& /*path*/, uint32_t /*permissions*/) {
+    return 0;
+  }
+  // Host owner and group of an existing entry (a link itself when it is
+  // one); fakes may ignore them.
+  virtual int SetOwner(const std::string& /*path*/, uint32_t /*owner*/, uint32_t /*group*/) {
     return 0;
   }
   // The canonical absolute path of an existing entry (links resolved), so a
@@ -118,6 +125,9 @@ class ForwardingFileSystem : public FileSystem {
   }
   int SetPermissions(const std::string& path, uint32_t permissions) override {
     return inner_.SetPermissions(path, permissions);
+  }
+  int SetOwner(const std::string& path, uint32_t owner, uint32_t group) override {
+    return inner_.SetOwner(path, owner, group);
   }
   int RealPath(const std::string& path, std::string* real) override {
     return inner_.RealPath(path, real);

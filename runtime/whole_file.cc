@@ -73,13 +73,24 @@ int TryReplaceFile(Dos& dos, const std::string& dos_name, std::span<const uint8_
     return status.exists ? RewriteInPlace(fs, host, bytes) : dos::kAccessDenied;
   }
 
-  std::string temp = host + ".$$$";
-  for (int n = 1; fs.Stat(temp).exists; ++n) {
-    if (n > 99) return dos::kAccessDenied;
-    temp = host + ".$" + std::to_string(n);
+  // A copy left by a rewrite that was killed is stale: one program at a
+  // time runs here, so nothing else can be writing it.
+  const std::string temp = host + ".$$$";
+  if (fs.Stat(temp).exists) {
+    if (const int err = fs.Remove(temp); err != 0) return DosErrorFromErrno(err);
   }
   int result = WriteTemporary(fs, temp, bytes);
   if (result == 0 && status.exists) {
+    // The new copy takes the old one's owner, group and mode. Where this
+    // user may not give it that owner or group, the file is rewritten
+    // where it stands, which keeps them.
+    const FileStatus made = fs.Stat(temp);
+    if (made.owner != status.owner || made.group != status.group) {
+      if (fs.SetOwner(temp, status.owner, status.group) != 0) {
+        fs.Remove(temp);
+        return RewriteInPlace(fs, host, bytes);
+      }
+    }
     if (const int err = fs.SetPermissions(temp, status.permissions); err != 0) {
       result = DosErrorFromErrno(err);
     }

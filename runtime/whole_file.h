@@ -1,5 +1,8 @@
-// A file rewritten whole (MORLEND.CFG): written beside the old copy and
-// renamed into place, so a failure leaves the old file intact. A file that
+// A file rewritten whole (MORLEND.CFG): written beside the old copy
+// (NAME.$$$, a stale one removed first) and renamed into place, so a
+// failure leaves the old file intact; the new copy keeps the old one's
+// owner, group and mode (where they cannot be given, the file is rewritten
+// in place, which keeps them). A file that
 // exists read-only fails with 5 as the plain rewrite would. In a directory
 // that takes no new entry, a writable file is rewritten where it stands
 // (as the plain rewrite would); a missing one fails with 5.

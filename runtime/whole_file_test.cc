@@ -111,5 +111,38 @@ TEST_F(ReplaceFileTest, WritableFileInReadOnlyDirectoryIsRewrittenInPlace) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"Locked"});
 }
 
+TEST_F(ReplaceFileTest, AStaleTemporaryFromAKilledRewriteIsRemoved) {
+  dir_.WriteFile("CFG.CFG", old_);
+  dir_.WriteFile("CFG.CFG.$$$", "half");
+  EXPECT_EQ(TryReplaceFile(dos_, dir_.Join("CFG.CFG"), Bytes(new_)), 0);
+  EXPECT_EQ(dir_.ReadFile("CFG.CFG"), new_);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"CFG.CFG"}));
+}
+
+// A user who may not give the new copy the old one's owner or group (a
+// SysOp in the BBS's group): the file is rewritten where it stands, which
+// keeps them, rather than replaced by one of its own.
+TEST_F(ReplaceFileTest, AnOwnerThatCannotBeKeptRewritesInPlace) {
+  class OtherOwner : public ForwardingFileSystem {
+   public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    FileStatus Stat(const std::string& path) override {
+      FileStatus status = inner_.Stat(path);
+      if (path.ends_with("/CFG.CFG")) status.owner += 1000;  // another user's file
+      return status;
+    }
+    int SetOwner(const std::string&, uint32_t, uint32_t) override { return EPERM; }
+  } fs{RealFileSystem()};
+  Dos dos(fs, clock_);
+  dir_.WriteFile("CFG.CFG", old_);
+  struct stat before, after;
+  ASSERT_EQ(stat(dir_.Join("CFG.CFG").c_str(), &before), 0);
+  EXPECT_EQ(TryReplaceFile(dos, dir_.Join("CFG.CFG"), Bytes(new_)), 0);
+  ASSERT_EQ(stat(dir_.Join("CFG.CFG").c_str(), &after), 0);
+  EXPECT_EQ(dir_.ReadFile("CFG.CFG"), new_);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"CFG.CFG"}));
+}
+
 }  // namespace
 }  // namespace mrl
