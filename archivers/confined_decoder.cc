@@ -98,7 +98,6 @@ void Limit(int resource, rlim_t value) {
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
   Limit(RLIMIT_FSIZE, 0);
   Limit(RLIMIT_CORE, 0);
-  Limit(RLIMIT_AS, kMemoryBytes);
   Limit(RLIMIT_CPU, seconds + 1);
   Limit(RLIMIT_NOFILE, 64);
   if (geteuid() == 0) {
@@ -108,6 +107,9 @@ void Limit(int resource, rlim_t value) {
   std::vector<char*> args;
   for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
   args.push_back(nullptr);
+  // The address-space bound comes last: nothing between it and the exec
+  // may allocate, as this process may already map more than the decoder gets.
+  Limit(RLIMIT_AS, kMemoryBytes);
   execvp(args[0], args.data());
   _exit(127);
 }
