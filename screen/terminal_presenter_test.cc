@@ -198,9 +198,9 @@ TEST_F(TerminalPresenterTest, NoColourKeepsBoldAndReverseOnly) {
 }
 
 TEST_F(TerminalPresenterTest, OutsideUtf8FramesUseTheAlternateSetAndNoHighByte) {
-  // xterm and tmux's own entry have the alternate set; ansi.sys-like
-  // "pcansi-m" maps it to bytes above 7Fh only, and vt52 has none: ASCII.
-  for (const char* term : {"xterm", "tmux-256color", "vt52"}) {
+  // xterm and tmux's own entry have the alternate set; ansi.sys has one
+  // only above 7Fh, adm3a none: ASCII frames there.
+  for (const char* term : {"xterm", "tmux-256color", "ansi.sys", "adm3a"}) {
     SCOPED_TRACE(term);
     const std::optional<Terminfo> info = Terminfo::Load(term);
     if (!info) continue;
@@ -214,8 +214,10 @@ TEST_F(TerminalPresenterTest, OutsideUtf8FramesUseTheAlternateSetAndNoHighByte) 
     console.Flush();
     for (char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << testing::PrintToString(out);
     EXPECT_TRUE(Contains(out, "Cafe")) << testing::PrintToString(out);
-    if (!info->Get("smacs").empty()) {
+    if (std::string(term) == "xterm" || std::string(term) == "tmux-256color") {
+      ASSERT_FALSE(info->Get("smacs").empty());
       EXPECT_TRUE(Contains(out, info->Get("smacs") + "l")) << testing::PrintToString(out);
+      EXPECT_FALSE(Contains(out, "+-----")) << testing::PrintToString(out);
     } else {
       EXPECT_TRUE(Contains(out, "+-----")) << testing::PrintToString(out);
     }
