@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/ctrl_break.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {
@@ -130,10 +131,15 @@ ListingVerdict ReadListingEntry(RunContext& run) {
   s.LastWasMissing = false;
 
   if (duplicate) {
-    ++s.DuplicateCount;
-    SkipContinuationLines(run);
-    run.log.WriteLogLine('-', "Failed  " + s.NameField + " is a duplicate.");
-    if (run.observer) run.observer->EntryDone(EntryEvent::Skipped(EntryVerdict::kDuplicate, s.NameField, s.EntryName));
+    {
+      // Counted, then logged: a break meanwhile waits for its "-" line.
+      BreakHold hold;
+      ++s.DuplicateCount;
+      SkipContinuationLines(run);
+      run.log.WriteLogLine('-', "Failed  " + s.NameField + " is a duplicate.");
+      if (run.observer) run.observer->EntryDone(EntryEvent::Skipped(EntryVerdict::kDuplicate, s.NameField, s.EntryName));
+    }
+    CheckBreak();
     return ListingVerdict::kDuplicate;
   }
   const std::string on_disk = FileNameOnDisk(s.NameField);

@@ -12,6 +12,7 @@
 #include "import/run_report.h"
 #include "report/report_file.h"
 #include "runner/program_runner.h"
+#include "runtime/ctrl_break.h"
 #include "runtime/exit_chain.h"
 
 namespace mrl {
@@ -98,6 +99,9 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
     failed_file = failure.subject().empty() ? state.CurrentFileName : failure.subject();
   }
   const ExitState failure = exit_state;
+  // From here to the end no break is raised: one that arrives now (a
+  // hang-up while the report is written) cannot throw past the exit chain.
+  const BreakHold ending;
   RunOutcome outcome;
   outcome.status = chain.Run(exit_state);
   console.Finish();

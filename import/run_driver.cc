@@ -6,6 +6,7 @@
 #include "import/exit_report.h"
 #include "import/listing_reader.h"
 #include "import/morlend_arguments.h"
+#include "runtime/ctrl_break.h"
 #include "screen/colors.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
@@ -204,6 +205,9 @@ void RunDriver::Finish() {
   con.WriteLn();
   const std::string summary = RunSummary(s);
   WriteCentered(con, summary, con.WhereY());
+  // Once the summary is logged the run has ended: a break now would only
+  // log after its block's end, or find the log closed.
+  BreakHold hold;
   run_.log.WriteLogLine('~', summary);
   run_.log.WriteEmptyLine();
   s.FileBases->Close();

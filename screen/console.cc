@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/ctrl_break.h"
+#include "runtime/error.h"
 #include "screen/bios_keys.h"
 
 namespace mrl {
@@ -270,8 +271,14 @@ void Console::ShowBeforeWait() {
 }
 
 void Console::Finish() {
-  if (presenter_) presenter_->Finish(*this);
   finished_ = true;
+  if (!presenter_) return;
+  try {
+    presenter_->Finish(*this);
+  } catch (const RunError&) {
+    // The program's end: the report is done, and there is nothing left to
+    // tell a screen that cannot be written.
+  }
 }
 
 }  // namespace mrl

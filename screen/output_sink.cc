@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "runtime/ctrl_break.h"
 #include "runtime/error.h"
 
 namespace mrl {
@@ -15,6 +16,13 @@ void FdSink::Write(std::string_view bytes) {
     if (put < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       broken_ = true;
+      if (errno == EIO || errno == EPIPE || errno == ENXIO) {
+        // The terminal or the reader went away: a hang-up, whose signal
+        // may not come (a pipe, a terminal that is not ours). The run ends
+        // the same way, with nothing more written here.
+        RequestBreak();
+        return;
+      }
       Raise(DosErrorFromErrno(errno));
     }
     if (put == 0) {

@@ -12,9 +12,11 @@ class OutputSink {
   virtual void Write(std::string_view bytes) = 0;
 };
 
-// Writes whole buffers to a descriptor. A failed write raises the DOS
-// number of the host error once; later output is dropped, so that the
-// exit procedures can still run.
+// Writes whole buffers to a descriptor. When the terminal or the reader
+// goes away (EIO, EPIPE, ENXIO) output stops and a break is requested, as a
+// hang-up would; another failed write raises the DOS number of the host
+// error once. Later output is dropped, so that the exit procedures can
+// still run.
 class FdSink : public OutputSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
