@@ -78,9 +78,9 @@ void Limit(int resource, rlim_t value) {
 }
 
 // In the child, between fork and exec. Any failure ends it before 7-Zip
-// runs unconfined.
-[[noreturn]] void StartChild(const std::vector<std::string>& argv, int image_fd, int out_fd,
-                             int err_fd, int empty_dir, unsigned seconds,
+// runs unconfined. Nothing here allocates after the memory limit is set.
+[[noreturn]] void StartChild(const std::string& program, char* const* argv, int image_fd,
+                             int out_fd, int err_fd, int empty_dir, unsigned seconds,
                              pid_t parent) {
   setpgid(0, 0);
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
@@ -104,14 +104,32 @@ void Limit(int resource, rlim_t value) {
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
   }
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !InstallFilter()) _exit(126);
-  std::vector<char*> args;
-  for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-  args.push_back(nullptr);
   // The address-space bound comes last: nothing between it and the exec
   // may allocate, as this process may already map more than the decoder gets.
   Limit(RLIMIT_AS, kMemoryBytes);
-  execvp(args[0], args.data());
+  execve(program.c_str(), argv, environ);
   _exit(127);
+}
+
+// The program's path: as given when it holds a "/", else found on PATH.
+std::string FindProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+  const char* path = std::getenv("PATH");
+  std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+    const std::string candidate = dir + "/" + name;
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    start = end + 1;
+  }
+  return "";
 }
 
 struct Pipe {
@@ -228,9 +246,19 @@ ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image
     close(image_fd);
     return run;
   }
-  const std::vector<std::string> argv = {SevenZipProgram(), "e",   "-so",      "-y", "-bd",
-                                         "-bso0",           "-bsp0", "-pMORLEND", "-t" + type,
-                                         "-mmt1",           "--",  "/dev/fd/3"};
+  const std::string name = SevenZipProgram();
+  const std::string program = FindProgram(name);
+  if (program.empty()) {
+    run.error = "cannot run " + name + " (Debian's package 7zip is needed)";
+    close(image_fd);
+    close(dir_fd);
+    return run;
+  }
+  std::vector<std::string> argv = {name,  "e",    "-so",  "-y",    "-bd",       "-bso0", "-bsp0",
+                                   "-pMORLEND", "-t" + type, "-mmt1", "--", "/dev/fd/3"};
+  std::vector<char*> args;
+  for (std::string& word : argv) args.push_back(word.data());
+  args.push_back(nullptr);
   const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
   const unsigned seconds = left.count() > 0 ? static_cast<unsigned>(left.count()) : 0;
 
@@ -239,12 +267,14 @@ ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image
   if (out.Open() && err.Open()) {
     const pid_t parent = getpid();
     pid = fork();
-    if (pid == 0) StartChild(argv, image_fd, out.write, err.write, dir_fd, seconds, parent);
+    if (pid == 0) {
+      StartChild(program, args.data(), image_fd, out.write, err.write, dir_fd, seconds, parent);
+    }
   }
   close(image_fd);
   close(dir_fd);
   if (pid < 0) {
-    run.error = std::string("cannot start ") + argv[0] + ": " + std::strerror(errno);
+    run.error = "cannot start " + name + ": " + std::strerror(errno);
     out.Close();
     err.Close();
     return run;
@@ -284,7 +314,7 @@ ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image
   if (run.exit_status == 126) {
     run.error = "the decoder could not be confined";
   } else if (run.exit_status == 127) {
-    run.error = "cannot run " + argv[0] + " (Debian's package 7zip is needed)";
+    run.error = "cannot run " + name + " (Debian's package 7zip is needed)";
   } else {
     run.error = complaint.empty() ? "the decoder failed" : complaint;
   }
