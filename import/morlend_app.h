@@ -32,6 +32,8 @@ struct MorlendOptions {
   std::vector<std::string> command_line;  // as started, for the report
   // Who runs and where the installation's front-ends are, for the check.
   TrapScope traps;
+  // Where the check makes its private directory (TMPDIR).
+  std::string scratch_base = "/tmp";
   std::ostream* out = nullptr;  // the check's lines; standard output when null
   std::ostream* err = nullptr;  // a report that cannot be written; standard error when null
   // The time bound of every archiver run.

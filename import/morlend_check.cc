@@ -24,10 +24,11 @@ namespace {
 // FILE_ID.DIZ and the run's log; removed with what it holds.
 class PrivateDirectory {
  public:
-  explicit PrivateDirectory(FileSystem& fs) : fs_(fs) {
+  PrivateDirectory(FileSystem& fs, std::string base) : fs_(fs) {
     static int serial = 0;
+    if (base.empty() || base.back() != '/') base += '/';
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      const std::string candidate = "/tmp/morlend-check-" + std::to_string(::getpid()) + "-" +
+      const std::string candidate = base + "morlend-check-" + std::to_string(::getpid()) + "-" +
                                     std::to_string(++serial) + "/";
       if (fs_.MakeDirectory(candidate) == 0) {
         fs_.SetPermissions(candidate, 0700);
@@ -127,16 +128,15 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   dos.fs().GetCurrentDirectory(&start.directory);
   start.started = dos.clock().Now();
 
-  PrivateDirectory scratch(dos.fs());
+  PrivateDirectory scratch(dos.fs(), options.scratch_base);
   if (scratch.path().empty()) {
-    err << "morlend: cannot make a private directory under /tmp for the check\n";
+    err << "morlend: cannot make a private directory in " << options.scratch_base << " for the check\n";
     return 1;
   }
   RunState state;
   RunLog log(dos, dos.clock(), scratch.path() + kRunLogName);
   Console console;  // the run's screen, shown nowhere
   RunRecorder recorder;
-  const std::string work = scratch.path();
   ProgramRunner runner(dos, SpawnLauncher());
   RunContext run{dos, console, log, state, &runner};
   run.work_directory = scratch.path();

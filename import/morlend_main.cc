@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     options.traps.uid = static_cast<uint32_t>(geteuid());
     options.traps.groups = Groups();
     options.traps.front_end_dirs = FrontEndDirectories();
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir != nullptr && tmpdir[0] == '/') options.scratch_base = tmpdir;
   } else if (options.quiet) {
     console.SetPresenter(
         std::make_unique<mrl::PlainPresenter>(std::make_unique<mrl::StringSink>(&held)));

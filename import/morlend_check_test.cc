@@ -1,0 +1,314 @@
+#include "import/morlend_check.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "import/morlend_app.h"
+#include "report/report_json.h"
+#include "testing/import_fixture.h"
+
+namespace mrl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A clean tree: one area with FOO.ZIP listed and present.
+void WriteCleanTree(ImportFixture& f) {
+  f.WriteBbs({TestArea{}});
+  f.AddUpload("FOO.ZIP", 300);
+  f.WriteListing("FOO.ZIP      First file\r\n");
+}
+
+// Stand-ins for the installation's front-ends: host programs, not DOS ones.
+std::string MakeFrontEnds(ImportFixture& f) {
+  const std::string dir = f.root() + "/FRONTEND";
+  for (const char* name : {"ARJ.EXE", "PKUNZIP.EXE", "LHA.EXE"}) {
+    WriteFileBytes(dir + "/" + name, "#!/bin/sh\nexit 0\n");
+    chmod((dir + "/" + name).c_str(), 0755);
+  }
+  return dir;
+}
+
+// SearchFileId on, every archiver path a working program, the work directory there.
+void SearchWithFrontEnds(ImportFixture& f, const std::string& front_ends) {
+  f.config.SetSearchFileId(1);
+  f.config.SetArjPath(front_ends + "/ARJ.EXE");
+  f.config.SetPkunzipPath(front_ends + "/PKUNZIP.EXE");
+  f.config.SetLhaPath(front_ends + "/LHA.EXE");
+  fs::create_directories(f.root() + "/TEMP1");
+}
+
+struct CheckResult {
+  int status = -1;
+  std::string out;
+  std::vector<std::string> traps;  // the "Trap: " lines, without the prefix
+  Json report;
+};
+
+CheckResult Check(ImportFixture& f, MorlendOptions options = {}, std::vector<std::string> arguments = {}) {
+  std::ostringstream out, err;
+  options.check = true;
+  options.out = &out;
+  options.err = &err;
+  if (options.traps.uid == 0 && geteuid() != 0) options.traps.uid = geteuid();
+  options.traps.groups.push_back(getegid());
+  TempDir reports;  // outside the tree
+  options.report = reports.Join("check.json");
+  CheckResult r;
+  r.status = RunMorlend(f.dos(), f.console(), arguments, options).status;
+  r.out = out.str();
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Trap: ", 0) == 0) r.traps.push_back(line.substr(6));
+  }
+  const auto text = ReadFileIfExists(options.report);
+  if (text) r.report = Json::parse(*text);
+  return r;
+}
+
+TEST(MorlendCheck, CleanTreeHasNoTrapAndStatus0) {
+  ImportFixture f;
+  WriteCleanTree(f);
+  const CheckResult r = Check(f);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.traps.empty()) << r.out;
+  EXPECT_NE(r.out.find("No traps found.\n"), std::string::npos);
+  EXPECT_NE(r.out.find("  new        FOO.ZIP       listing      First file\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("A run would import 1 file(s), with 0 duplicate(s) and 0 missing.\n"), std::string::npos);
+  EXPECT_EQ(r.report["mode"], "check");
+  EXPECT_TRUE(r.report["traps"].empty());
+}
+
+struct TrapCase {
+  const char* name;
+  std::function<void(ImportFixture&, MorlendOptions&)> setup;
+  const char* kind;
+  const char* text;  // a part of the trap's line
+};
+
+void PrintTo(const TrapCase& c, std::ostream* os) { *os << c.name; }
+
+class MorlendCheckTraps : public ::testing::TestWithParam<TrapCase> {};
+
+TEST_P(MorlendCheckTraps, EachTrapGivesItsLineAndStatus1) {
+  const TrapCase& c = GetParam();
+  ImportFixture f;
+  MorlendOptions options;
+  c.setup(f, options);
+  const CheckResult r = Check(f, options);
+  EXPECT_EQ(r.status, 1) << r.out;
+  ASSERT_EQ(r.traps.size(), 1u) << r.out;
+  EXPECT_NE(r.traps[0].find(c.text), std::string::npos) << r.traps[0];
+  ASSERT_EQ(r.report["traps"].size(), 1u);
+  EXPECT_EQ(r.report["traps"][0]["kind"], c.kind);
+  EXPECT_EQ(r.report["traps"][0]["text"], r.traps[0]);
+}
+
+const TrapCase kTrapCases[] = {
+    {"UnmappedDrive",
+     [](ImportFixture& f, MorlendOptions&) {
+       TestArea a;
+       a.download = "D:\\FILES\\";
+       f.WriteBbs({a});
+     },
+     "unmapped-drive", "Drive D: is named by DownloadPath of area 1 \"Utilities\" D:\\FILES\\, but no --drive maps it"},
+    {"DownloadPathMissing",
+     [](ImportFixture& f, MorlendOptions&) {
+       TestArea a;
+       a.download = "NOSUCH\\";
+       f.WriteBbs({a});
+     },
+     "path-not-found", "DownloadPath of area 1 \"Utilities\" NOSUCH\\ names no directory on this host"},
+    {"MsgPathMissing",
+     [](ImportFixture& f, MorlendOptions&) {
+       WriteCleanTree(f);
+       fs::remove_all(f.root() + "/MSGS");
+     },
+     "path-not-found", "MsgPath MSGS\\ names no directory on this host"},
+    {"WorkDirectoryMissing",
+     [](ImportFixture& f, MorlendOptions&) {
+       SearchWithFrontEnds(f, MakeFrontEnds(f));
+       WriteCleanTree(f);
+       fs::remove_all(f.root() + "/TEMP1");
+     },
+     "path-not-found", "The work directory TEMP1\\ names no directory on this host"},
+    {"ArchiverMissing",
+     [](ImportFixture& f, MorlendOptions& o) {
+       const std::string front_ends = MakeFrontEnds(f);
+       SearchWithFrontEnds(f, front_ends);
+       f.config.SetPkunzipPath("C:\\UTIL\\PKUNZIP.EXE");
+       o.traps.front_end_dirs = {front_ends};
+       WriteCleanTree(f);
+     },
+     "archiver", "PkunzipPath C:\\UTIL\\PKUNZIP.EXE names drive C:, which no --drive maps: FILE_ID.DIZ is never read "
+                 "from ZIP uploads"},
+    {"ArchiverNotExecutable",
+     [](ImportFixture& f, MorlendOptions& o) {
+       const std::string front_ends = MakeFrontEnds(f);
+       SearchWithFrontEnds(f, front_ends);
+       WriteFileBytes(f.root() + "/UTIL/ARJ.EXE", "#!/bin/sh\n");
+       f.config.SetArjPath("UTIL\\ARJ.EXE");
+       o.traps.front_end_dirs = {front_ends};
+       WriteCleanTree(f);
+     },
+     "archiver", "ArjPath UTIL\\ARJ.EXE is not executable on this host"},
+    {"ArchiverIsADosProgram",
+     [](ImportFixture& f, MorlendOptions& o) {
+       const std::string front_ends = MakeFrontEnds(f);
+       SearchWithFrontEnds(f, front_ends);
+       WriteFileBytes(f.root() + "/UTIL/LHA.EXE", std::string("MZ\x90\0\3\0", 6));
+       chmod((f.root() + "/UTIL/LHA.EXE").c_str(), 0755);
+       f.config.SetLhaPath("UTIL\\LHA.EXE");
+       o.traps.front_end_dirs = {f.root() + "/nothing-here", front_ends};
+       WriteCleanTree(f);
+     },
+     "archiver", "LhaPath UTIL\\LHA.EXE is a DOS program (MZ), which this host cannot run"},
+    {"LongNameInListing",
+     [](ImportFixture& f, MorlendOptions&) {
+       f.WriteBbs({TestArea{}});
+       f.AddUpload("verylongfilename.zip", 100);
+       f.WriteListing("verylongfilename.zip  A long name\r\n");
+     },
+     "long-name", "names verylongfilename.zip, longer than 8.3: a run takes only \"verylongfile\" as its name"},
+    {"Utf8Listing",
+     [](ImportFixture& f, MorlendOptions&) {
+       f.WriteBbs({TestArea{}});
+       f.AddUpload("FOO.ZIP", 300);
+       f.WriteListing("FOO.ZIP      Caf\xC3\xA9 menu\r\n");
+     },
+     "utf8-listing", "is written in UTF-8 (line 1)"},
+    {"UnixLineEnds",
+     [](ImportFixture& f, MorlendOptions&) {
+       f.WriteBbs({TestArea{}});
+       f.AddUpload("FOO.ZIP", 300);
+       f.AddUpload("BAR.ZIP", 300);
+       f.WriteListing("FOO.ZIP      First\nBAR.ZIP      Second\n");
+     },
+     "line-ends", "has 2 line(s) ending in a bare line feed (the first on line 1)"},
+    {"ReadOnlyDownloadWithoutCdRomFlag",
+     [](ImportFixture& f, MorlendOptions&) {
+       WriteCleanTree(f);
+       chmod((f.root() + "/FILES").c_str(), 0555);
+     },
+     "read-only-download", "Download directory FILES\\ of area 1 \"Utilities\" is read-only, but the area's CD-ROM flag is off"},
+    {"ReadOnlyDirFile",
+     [](ImportFixture& f, MorlendOptions&) {
+       TestArea a;
+       a.known = {"OLD     .ZIP"};
+       f.WriteBbs({a});
+       f.AddUpload("FOO.ZIP", 300);
+       f.WriteListing("FOO.ZIP      First file\r\n");
+       chmod((f.root() + "/DATA/UTIL.DIR").c_str(), 0444);
+     },
+     "cannot-write", "DATA\\UTIL.DIR cannot be written (read-only): a run ends with error 5 at area 1"},
+    {"ReadOnlyExtendedFile",
+     [](ImportFixture& f, MorlendOptions&) {
+       f.WriteBbs({TestArea{}});
+       f.AddUpload("FOO.ZIP", 300);
+       f.WriteListing("FOO.ZIP      First file\r\n             + with a continuation line\r\n");
+       WriteFileBytes(f.root() + "/DATA/EXTENDED.DAT", std::string(204, '\0'));
+       chmod((f.root() + "/DATA/EXTENDED.DAT").c_str(), 0444);
+     },
+     "cannot-write", "DATA\\EXTENDED.DAT cannot be written (read-only)"},
+    {"ReadOnlyRunLog",
+     [](ImportFixture& f, MorlendOptions&) {
+       WriteCleanTree(f);
+       WriteFileBytes(f.root() + "/MORLEND.LOG", "");
+       chmod((f.root() + "/MORLEND.LOG").c_str(), 0444);
+     },
+     "cannot-write", "MORLEND.LOG cannot be written (read-only): a run ends at once with error 5"},
+    {"SameFileTwiceInOneListing",
+     [](ImportFixture& f, MorlendOptions&) {
+       f.WriteBbs({TestArea{}});
+       f.AddUpload("FOO.ZIP", 300);
+       f.WriteListing("FOO.ZIP      First\r\nfoo.zip      Again\r\n");
+     },
+     "duplicate-in-listing", "names FOO.ZIP more than once: a run imports it once for each line"},
+    {"LeftoverFileIdInTheWorkDirectory",
+     [](ImportFixture& f, MorlendOptions&) {
+       SearchWithFrontEnds(f, MakeFrontEnds(f));
+       WriteCleanTree(f);
+       WriteFileBytes(f.root() + "/TEMP1/FILE_ID.DIZ", "Not this file's text\r\n");
+     },
+     "stale-file-id", "The work directory TEMP1\\ holds a FILE_ID.DIZ left from earlier"},
+    {"RunFailure",
+     [](ImportFixture& f, MorlendOptions&) {
+       TestArea a;
+       a.flags = FileAreaRecord::kCdRomFlag;  // due for import, and no listing
+       f.WriteBbs({a});
+     },
+     "run-fails", "A run would end with run-time error 2 at "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MorlendCheckTraps, ::testing::ValuesIn(kTrapCases),
+                         [](const ::testing::TestParamInfo<TrapCase>& p) { return std::string(p.param.name); });
+
+// After a run as root every file the run writes stays the BBS user's.
+TEST(MorlendCheck, FileTheBbsUserCouldNotWriteAfterARootRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the tree another owner";
+  ImportFixture f;
+  TestArea a;
+  a.known = {"OLD     .ZIP"};
+  f.WriteBbs({a});
+  f.AddUpload("FOO.ZIP", 300);
+  f.WriteListing("FOO.ZIP      First file\r\n");
+  for (const auto& entry : fs::recursive_directory_iterator(f.root())) {
+    ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(chown(f.root().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown((f.root() + "/DATA/UTIL.DIR").c_str(), 0, 0), 0);
+  chmod((f.root() + "/DATA/UTIL.DIR").c_str(), 0644);
+  const CheckResult r = Check(f);
+  EXPECT_EQ(r.status, 1) << r.out;
+  ASSERT_EQ(r.traps.size(), 1u) << r.out;
+  EXPECT_NE(r.traps[0].find("DATA\\UTIL.DIR belongs to uid 0 (mode 0644): after a run as root the BBS's user "
+                            "(uid 65534"),
+            std::string::npos)
+      << r.traps[0];
+  EXPECT_NE(r.traps[0].find("chown 65534:65534 "), std::string::npos);
+}
+
+// The check takes the run's own decisions: the same verdicts, texts and
+// sources that the real run then reports, and it writes nothing.
+TEST(MorlendCheck, VerdictsAndTextsEqualTheRunThatFollows) {
+  ImportFixture f;
+  TestArea a;
+  a.known = {"OLD     .ZIP"};
+  f.WriteBbs({a});
+  f.AddUpload("FOO.ZIP", 300);
+  f.AddUpload("BAR.ZIP", 5000);
+  f.AddUpload("OLD.ZIP", 10);
+  f.WriteListing(kExampleListing);
+  const std::string before_dir = ReadFileIfExists(f.root() + "/DATA/UTIL.DIR").value_or("");
+  const CheckResult check = Check(f);
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(ReadFileIfExists(f.root() + "/DATA/UTIL.DIR").value_or(""), before_dir);
+  EXPECT_FALSE(fs::exists(f.root() + "/DATA/EXTENDED.DAT"));
+  EXPECT_FALSE(fs::exists(f.root() + "/MORLEND.LOG"));
+  EXPECT_TRUE(fs::exists(f.root() + "/FILES/FILES.BBS"));
+
+  TempDir reports;
+  MorlendOptions run_options;
+  run_options.report = reports.Join("run.json");
+  EXPECT_EQ(RunMorlend(f.dos(), f.console(), {}, run_options).status, 0);
+  const Json run = Json::parse(ReadFileBytes(run_options.report));
+  EXPECT_EQ(run["mode"], "run");
+  ASSERT_EQ(run["areas"].size(), 1u);
+  EXPECT_EQ(check.report["areas"][0]["entries"], run["areas"][0]["entries"]);
+  EXPECT_EQ(check.report["totals"], run["totals"]);
+  const Json& bar = run["areas"][0]["entries"][1];
+  EXPECT_EQ(bar["name"], "BAR.ZIP");
+  EXPECT_EQ(bar["verdict"], "new");
+  EXPECT_EQ(bar["size"], 5000);
+  EXPECT_EQ(bar["extended"], Json::array({"more text", "last text", "", ""}));
+  EXPECT_EQ(run["areas"][0]["entries"][2]["verdict"], "duplicate");
+  EXPECT_EQ(run["areas"][0]["entries"][3]["verdict"], "missing");
+}
+
+}  // namespace
+}  // namespace mrl
