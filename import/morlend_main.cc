@@ -13,6 +13,7 @@
 #include "runtime/clock.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/file_system.h"
+#include "runtime/install_paths.h"
 #include "runtime/run_lock.h"
 #include "screen/host_console.h"
 #include "screen/output_sink.h"
@@ -20,15 +21,14 @@
 
 namespace {
 
-// Where the installation keeps its archiver front-ends: beside the program
-// in a build tree, or in its library directory once installed.
+// Where the installation keeps its archiver front-ends.
 std::vector<std::string> FrontEndDirectories() {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return {};
   std::string dir(self, static_cast<size_t>(n));
   dir.resize(dir.find_last_of('/') + 1);
-  return {dir + "archivers", dir + "../lib/morlend", dir + "../libexec/morlend"};
+  return mrl::FrontEndCandidates(dir);
 }
 
 std::vector<uint32_t> Groups() {

@@ -16,9 +16,10 @@ for use in "$@"; do
   case $use in
     --tests)
       # GoogleTest; archivers that make the fixtures; a terminal for the
-      # end-to-end runs; a faked clock; extended attributes; terminfo.
+      # end-to-end runs; a faked clock; extended attributes; terminfo; a
+      # JSON reader for the reports.
       packages+=(googletest libgtest-dev zip unzip arj jlha-utils lhasa tmux faketime attr
-                 ncurses-term) ;;
+                 ncurses-term jq) ;;
     --fuzz) packages+=(clang); fuzz=1 ;;
     --package) packages+=(debhelper dpkg-dev fakeroot lintian) ;;
     *) sed -n '2,6p' "$0" >&2; exit 2 ;;
