@@ -113,7 +113,7 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
   if (!options.report.empty()) {
     // Past the exit chain, so a failure, a Ctrl-Break or a signal has been
     // reported as always; a second signal meanwhile only sets the flag.
-    const ReportEnd end{failure.code, failure.where, dos.clock().Now()};
+    const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
     const int rc = WriteReportFile(dos.fs(), options.report,
                                    JsonText(RunReportJson(start, recorder, state, end, {})));
     if (rc != 0) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "import/archive_step.h"
+#include "import/failure_line.h"
 #include "import/morlend_arguments.h"
 #include "import/run_driver.h"
 #include "import/run_report.h"
@@ -76,22 +77,17 @@ void AddListingDuplicates(const RunRecorder& recorder, std::vector<Trap>& traps)
   }
 }
 
-std::string FailureTrapText(uint16_t code, ErrorLocation where, const RunState& s) {
+std::string FailureTrapText(uint16_t code, ErrorLocation where, const std::string& file) {
   if (code == dos::kCtrlBreak) return "The check was stopped by Ctrl-Break before it had read everything.";
   std::string text = "A run would end with run-time error " + std::to_string(code) + " at " +
-                     FormatLocation(where) + " (";
-  if (code == dos::kFileNotFound) {
-    text += s.CurrentFileName + " could not be found): create it or correct the path that names it.";
-  } else if (code == dos::kPathNotFound) {
-    text += "a directory on the way to " + s.CurrentFileName +
-            " does not exist): correct the path, or map its drive with --drive.";
-  } else if (code == dos::kAccessDenied) {
-    text += "access denied, with " + s.CurrentFileName +
-            " the last file named): make the files the run reads and writes writable.";
-  } else {
-    text += "with " + s.CurrentFileName + " the last file named): see the traps above.";
+                     FormatLocation(where) + " (" + (file.empty() ? "" : file + ": ") + FailureCause(code) + "): ";
+  switch (code) {
+    case dos::kFileNotFound: return text + "create it or correct the path that names it.";
+    case dos::kPathNotFound: return text + "correct the path, or map its drive with --drive.";
+    case dos::kAccessDenied: return text + "make it writable, or set the area's CD-ROM flag for a read-only medium.";
+    case dos::kReadPastEnd: return text + "it is shorter than one record; restore it from a backup.";
+    default: return text + "see the traps above.";
   }
-  return text;
 }
 
 }  // namespace
@@ -146,11 +142,13 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   ExitChain chain;
   RunDriver driver(run, chain);
   ExitState exit_state;
+  std::string failed_file;
   try {
     driver.Run(arguments);
   } catch (const RunError& failure) {
     exit_state.code = failure.code();
     exit_state.where = failure.where();
+    failed_file = failure.subject().empty() ? state.CurrentFileName : failure.subject();
   }
   const ExitState failure = exit_state;
   chain.Run(exit_state);
@@ -161,7 +159,7 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   std::vector<Trap> traps;
   if (failure.code != dos::kCtrlBreak) traps = FindTreeTraps(dos, scope);
   AddListingDuplicates(recorder, traps);
-  if (failure.code != 0) traps.push_back({"run-fails", FailureTrapText(failure.code, failure.where, state)});
+  if (failure.code != 0) traps.push_back({"run-fails", FailureTrapText(failure.code, failure.where, failed_file)});
 
   out << "Morlend check of " << start.directory << ": listing " << Utf8(state.ListingName) << ", uploader "
       << UploaderNumberFrom(state.UploaderArgument) << "; nothing is written.\n";
@@ -172,7 +170,7 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   for (const Trap& t : traps) out << "Trap: " << Utf8(t.text) << "\n";
 
   if (!options.report.empty()) {
-    ReportEnd end{failure.code, failure.where, dos.clock().Now()};
+    ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
     const int rc = WriteReportFile(dos.fs(), options.report,
                                    JsonText(RunReportJson(start, recorder, state, end, traps)));
     if (rc != 0) err << "morlend: cannot write the report " << options.report << ": " << std::strerror(rc) << "\n";

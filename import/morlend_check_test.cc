@@ -196,6 +196,13 @@ const TrapCase kTrapCases[] = {
        chmod((f.root() + "/FILES").c_str(), 0555);
      },
      "read-only-download", "Download directory FILES\\ of area 1 \"Utilities\" is read-only, but the area's CD-ROM flag is off"},
+    {"ReadOnlyListingWithoutCdRomFlag",
+     [](ImportFixture& f, MorlendOptions&) {
+       WriteCleanTree(f);
+       chmod((f.root() + "/FILES/FILES.BBS").c_str(), 0444);
+     },
+     "read-only-download", "Listing FILES\\FILES.BBS of area 1 \"Utilities\" is read-only, but the area's CD-ROM flag "
+                           "is off: a run takes it for absent"},
     {"ReadOnlyDirFile",
      [](ImportFixture& f, MorlendOptions&) {
        TestArea a;
@@ -308,6 +315,39 @@ TEST(MorlendCheck, VerdictsAndTextsEqualTheRunThatFollows) {
   EXPECT_EQ(bar["extended"], Json::array({"more text", "last text", "", ""}));
   EXPECT_EQ(run["areas"][0]["entries"][2]["verdict"], "duplicate");
   EXPECT_EQ(run["areas"][0]["entries"][3]["verdict"], "missing");
+}
+
+}  // namespace
+}  // namespace mrl
+
+namespace mrl {
+namespace {
+
+TEST(RunReport, ARunEndingBeforeAnyAreaStillLeavesAReport) {
+  ImportFixture f;
+  f.WriteBbs({TestArea{}});
+  std::filesystem::remove(f.root() + "/MORLEND.CFG");
+  TempDir reports;
+  MorlendOptions options;
+  options.report = reports.Join("run.json");
+  options.command_line = {"morlend", "--report", options.report, "7"};
+  EXPECT_EQ(RunMorlend(f.dos(), f.console(), {"7"}, options).status, 0);
+  const Json report = Json::parse(ReadFileBytes(options.report));
+  EXPECT_EQ(report["report_version"], kReportVersion);
+  EXPECT_EQ(report["version"], "1.01");
+  EXPECT_EQ(report["mode"], "run");
+  EXPECT_EQ(report["started"], "1994-06-15T09:05:03");
+  EXPECT_EQ(report["ended"], "1994-06-15T09:05:03");
+  EXPECT_EQ(report["command_line"], Json(options.command_line));
+  EXPECT_EQ(report["directory"], f.root());
+  EXPECT_EQ(report["uploader"], 7);
+  EXPECT_EQ(report["listing"], "FILES.BBS");
+  EXPECT_EQ(report["outcome"]["status"], "failed");
+  EXPECT_EQ(report["outcome"]["code"], 2);
+  EXPECT_EQ(report["outcome"]["current_file"], "MORLEND.CFG");
+  EXPECT_TRUE(report["areas"].empty());
+  EXPECT_EQ(report["totals"], Json({{"uploaded", 0}, {"duplicates", 0}, {"missing", 0}}));
+  EXPECT_EQ(report["summary"], "0 file(s) uploaded and 0 duplicate(s).");
 }
 
 }  // namespace

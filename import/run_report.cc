@@ -65,7 +65,7 @@ Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const 
   outcome["message"] = failed ? Json(kErrorLinePrefix + std::to_string(end.code) + " at " +
                                      FormatLocation(end.where) + ".")
                               : Json(nullptr);
-  outcome["current_file"] = failed ? TextJson(state.CurrentFileName) : Json(nullptr);
+  outcome["current_file"] = failed ? TextJson(end.current_file) : Json(nullptr);
   doc["outcome"] = std::move(outcome);
 
   Json areas = Json::array();

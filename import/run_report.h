@@ -26,6 +26,7 @@ struct ReportEnd {
   uint16_t code = 0;  // 0 completed, 255 Ctrl-Break, else the failure
   ErrorLocation where;
   LocalDateTime ended;
+  std::string current_file;  // the file the failed operation was on
 };
 
 Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const RunState& state,

@@ -255,17 +255,21 @@ class TrapFinder {
     if (dir.error != 0 || !dir.status.is_directory) return;
     const Look file = LookUp(dos_, listing);
     if (!area.IsCdRom()) {
-      if (!RunMayWrite(dir.status)) {
-        Add("read-only-download",
-            "Download directory " + download + " of " + area_text +
-                " is read-only, but the area's CD-ROM flag is off: a run imports the listing, then fails "
-                "with error 5 deleting it (and imports it again next time). Set the area's CD-ROM flag, or "
-                "make the directory writable.");
-      } else if (file.error == 0 && file.status.exists && file.status.read_only) {
+      // The run tests a listing by opening it for writing, so a read-only
+      // one counts as absent; a listing it can open it deletes after use.
+      const bool listing_there = file.error == 0 && file.status.exists;
+      if (listing_there && file.status.read_only) {
         Add("read-only-download",
             "Listing " + listing + " of " + area_text +
-                " is read-only, but the area's CD-ROM flag is off: a run imports it, then fails with error 5 "
-                "deleting it. Make it writable, or set the area's CD-ROM flag.");
+                " is read-only, but the area's CD-ROM flag is off: a run takes it for absent and imports "
+                "none of its files. Set the area's CD-ROM flag, or make the listing writable.");
+      } else if (!RunMayWrite(dir.status)) {
+        Add("read-only-download",
+            "Download directory " + download + " of " + area_text +
+                " is read-only, but the area's CD-ROM flag is off: a run imports " +
+                (listing_there ? "the listing" : "a listing put there") +
+                ", then fails with error 5 deleting it (and imports it again next time). Set the area's "
+                "CD-ROM flag, or make the directory writable.");
       }
     }
 
