@@ -12,6 +12,7 @@
 #include "runner/process_launcher.h"
 #include "runtime/dos.h"
 #include "runtime/host_options.h"
+#include "screen/text_encoding.h"
 #include "screen/console.h"
 
 namespace mrl {
@@ -35,6 +36,7 @@ struct MorlendOptions {
   // Where the check makes its private directory (TMPDIR).
   std::string scratch_base = "/tmp";
   std::ostream* out = nullptr;  // the check's lines; standard output when null
+  Charset charset = Charset::kUtf8;  // the check's lines are in it
   std::ostream* err = nullptr;  // a report that cannot be written; standard error when null
   // The time bound of every archiver run.
   int archiver_timeout_seconds = kDefaultTimeLimitSeconds;

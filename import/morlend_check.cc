@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <sstream>
 
 #include "import/archive_step.h"
 #include "import/failure_line.h"
@@ -14,7 +15,7 @@
 #include "report/report_file.h"
 #include "runner/program_runner.h"
 #include "runtime/exit_chain.h"
-#include "screen/cp437.h"
+#include "screen/text_encoding.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 
@@ -55,8 +56,6 @@ class PrivateDirectory {
   std::string path_;
 };
 
-std::string Utf8(std::string_view cp437) { return Cp437ToUtf8(cp437); }
-
 std::string Padded(std::string text, size_t width) {
   if (text.size() < width) text.resize(width, ' ');
   return text;
@@ -94,18 +93,21 @@ std::string FailureTrapText(uint16_t code, ErrorLocation where, const std::strin
 
 void PrintCheckAreas(const RunRecorder& recorder, std::ostream& out) {
   for (const RecordedArea& a : recorder.areas()) {
-    out << "Area " << a.area.number << ": " << Utf8(WithoutCodes(a.area.record.AreaName()))
+    out << "Area " << a.area.number << ": " << WithoutCodes(a.area.record.AreaName())
         << (a.area.record.IsCdRom() ? "  [CD-ROM]" : "") << "\n";
-    out << "  " << Utf8(a.area.dir_file) << ", listing " << Utf8(a.area.listing) << "\n";
+    out << "  " << a.area.dir_file << ", listing " << a.area.listing << "\n";
     if (a.outcome == AreaOutcome::kNoListing) {
       out << "  No files: " << (a.area.record.IsCdRom() ? "a CD-ROM area already imported" : "no listing")
           << "\n";
       continue;
     }
     for (const EntryEvent& e : a.entries) {
-      out << "  " << Padded(VerdictName(e.verdict), 10) << " " << Padded(Utf8(DisplayEntryName(e.entry_name)), 12);
+      out << "  " << Padded(VerdictName(e.verdict), 10) << " ";
       if (e.verdict == EntryVerdict::kNew) {
-        out << "  " << Padded(SourceName(e.source), 11) << "  " << Utf8(e.description);
+        out << Padded(DisplayEntryName(e.entry_name), 12) << "  " << Padded(SourceName(e.source), 11) << "  "
+            << e.description;
+      } else {
+        out << DisplayEntryName(e.entry_name);
       }
       out << "\n";
     }
@@ -116,7 +118,8 @@ void PrintCheckAreas(const RunRecorder& recorder, std::ostream& out) {
 }
 
 int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendOptions& options) {
-  std::ostream& out = options.out ? *options.out : std::cout;
+  std::ostream& host_out = options.out ? *options.out : std::cout;
+  std::ostringstream out;  // code page 437, like the texts it shows
   std::ostream& err = options.err ? *options.err : std::cerr;
   ReportStart start;
   start.check = true;
@@ -161,13 +164,14 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   AddListingDuplicates(recorder, traps);
   if (failure.code != 0) traps.push_back({"run-fails", FailureTrapText(failure.code, failure.where, failed_file)});
 
-  out << "Morlend check of " << start.directory << ": listing " << Utf8(state.ListingName) << ", uploader "
+  out << "Morlend check of " << start.directory << ": listing " << state.ListingName << ", uploader "
       << UploaderNumberFrom(state.UploaderArgument) << "; nothing is written.\n";
   PrintCheckAreas(recorder, out);
   out << "A run would import " << state.UploadedCount << " file(s), with " << state.DuplicateCount
       << " duplicate(s) and " << recorder.Count(EntryVerdict::kMissing) << " missing.\n";
   if (traps.empty()) out << "No traps found.\n";
-  for (const Trap& t : traps) out << "Trap: " << Utf8(t.text) << "\n";
+  for (const Trap& t : traps) out << "Trap: " << t.text << "\n";
+  host_out << Cp437ToCharset(out.str(), options.charset) << std::flush;
 
   if (!options.report.empty()) {
     ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};

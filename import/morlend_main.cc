@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     options.traps.uid = static_cast<uint32_t>(geteuid());
     options.traps.groups = Groups();
     options.traps.front_end_dirs = FrontEndDirectories();
+    options.charset = mrl::LocaleCharset();
     const char* tmpdir = std::getenv("TMPDIR");
     if (tmpdir != nullptr && tmpdir[0] == '/') options.scratch_base = tmpdir;
   } else if (options.quiet) {
