@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <seccomp.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,10 +33,11 @@ constexpr rlim_t kMemoryBytes = rlim_t{1} << 30;
 constexpr size_t kMaxErrorText = 4096;
 
 // Every call that makes, changes or removes a file system entry fails; so
-// do opens for writing, and the calls that reach past the process.
-bool InstallFilter() {
+// do opens for writing, and the calls that reach past the process. The
+// filter is compiled once, in the parent; the child only loads it.
+std::vector<sock_filter> CompileFilter() {
   scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
-  if (ctx == nullptr) return false;
+  if (ctx == nullptr) return {};
   const uint32_t deny = SCMP_ACT_ERRNO(EPERM);
   const int denied[] = {
       SCMP_SYS(creat),        SCMP_SYS(mkdir),         SCMP_SYS(mkdirat),
@@ -67,9 +71,23 @@ bool InstallFilter() {
     ok = ok && seccomp_rule_add(ctx, deny, SCMP_SYS(openat), 1,
                                 SCMP_A2(SCMP_CMP_MASKED_EQ, flag, flag)) == 0;
   }
-  ok = ok && seccomp_load(ctx) == 0;
+  std::vector<sock_filter> program;
+  const int fd = ok ? memfd_create("filter", MFD_CLOEXEC) : -1;
+  if (fd >= 0 && seccomp_export_bpf(ctx, fd) == 0) {
+    const off_t size = lseek(fd, 0, SEEK_CUR);
+    if (size > 0 && size % static_cast<off_t>(sizeof(sock_filter)) == 0) {
+      program.resize(static_cast<size_t>(size) / sizeof(sock_filter));
+      if (pread(fd, program.data(), static_cast<size_t>(size), 0) != size) program.clear();
+    }
+  }
+  if (fd >= 0) close(fd);
   seccomp_release(ctx);
-  return ok;
+  return program;
+}
+
+const std::vector<sock_filter>& Filter() {
+  static const std::vector<sock_filter> filter = CompileFilter();
+  return filter;
 }
 
 void Limit(int resource, rlim_t value) {
@@ -79,9 +97,9 @@ void Limit(int resource, rlim_t value) {
 
 // In the child, between fork and exec. Any failure ends it before 7-Zip
 // runs unconfined. Nothing here allocates after the memory limit is set.
-[[noreturn]] void StartChild(const std::string& program, char* const* argv, int image_fd,
-                             int out_fd, int err_fd, int empty_dir, unsigned seconds,
-                             pid_t parent) {
+[[noreturn]] void StartChild(const std::string& program, char* const* argv,
+                             const sock_fprog& filter, int image_fd, int out_fd, int err_fd,
+                             int empty_dir, unsigned seconds, pid_t parent) {
   setpgid(0, 0);
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
   const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -103,7 +121,10 @@ void Limit(int resource, rlim_t value) {
   if (geteuid() == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
   }
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !InstallFilter()) _exit(126);
+  if (filter.len == 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+    _exit(126);
+  }
   // The address-space bound comes last: nothing between it and the exec
   // may allocate, as this process may already map more than the decoder gets.
   Limit(RLIMIT_AS, kMemoryBytes);
@@ -262,13 +283,17 @@ ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image
   const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
   const unsigned seconds = left.count() > 0 ? static_cast<unsigned>(left.count()) : 0;
 
+  const std::vector<sock_filter>& rules = Filter();
+  const sock_fprog filter = {static_cast<unsigned short>(rules.size()),
+                             const_cast<sock_filter*>(rules.data())};
   Pipe out, err;
   pid_t pid = -1;
   if (out.Open() && err.Open()) {
     const pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {
-      StartChild(program, args.data(), image_fd, out.write, err.write, dir_fd, seconds, parent);
+      StartChild(program, args.data(), filter, image_fd, out.write, err.write, dir_fd, seconds,
+                 parent);
     }
   }
   close(image_fd);
@@ -287,7 +312,9 @@ ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image
 
   Collect(out.read, err.read, limit, deadline, run);
   if (!run.cut && !run.timed_out) {
-    // The pipes closed: the process is ending; it gets until the deadline.
+    // The pipes closed: the process is ending; it gets until the deadline,
+    // waited for through a process descriptor where the kernel has one.
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     int status = 0;
     for (;;) {
       const pid_t done = waitpid(pid, &status, WNOHANG);
@@ -296,12 +323,20 @@ ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image
         pid = -1;
         break;
       }
-      if (Clock::now() >= deadline) {
+      const auto remaining =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (remaining.count() <= 0) {
         run.timed_out = true;
         break;
       }
-      usleep(1000);
+      if (pidfd >= 0) {
+        pollfd exited = {pidfd, POLLIN, 0};
+        poll(&exited, 1, static_cast<int>(std::min<int64_t>(remaining.count(), 1000)));
+      } else {
+        usleep(1000);
+      }
     }
+    if (pidfd >= 0) close(pidfd);
   }
   kill(-g_group, SIGKILL);
   if (pid > 0) waitpid(pid, nullptr, 0);

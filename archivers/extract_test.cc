@@ -93,14 +93,15 @@ TEST_F(ExtractTest, ZipMadeByZip) {
   ExpectOutsideUntouched();
 }
 
-TEST_F(ExtractTest, LhaMadeByJlhaAtEveryHeaderLevel) {
+TEST_F(ExtractTest, LhaMadeByJlhaAtEveryHeaderLevelAndMethod) {
   if (!HaveCommand("jlha")) GTEST_SKIP() << "jlha is not installed";
   const std::string src = root_.Join("in");
   mkdir((src + "/DOOR").c_str(), 0755);
   WriteFileBytes(src + "/DOOR/file_id.diz", kDiz);
-  // Large enough to be compressed (-lh5-), not merely stored.
+  // Large enough to be compressed (-lh5-, or -lh6- and -lh7- when asked),
+  // not merely stored.
   WriteFileBytes(src + "/BIG.TXT", RandomBytes(60000, 1) + std::string(60000, 'x'));
-  for (const std::string command : {"a0", "a1", "a2"}) {
+  for (const std::string command : {"a0", "a1", "a2", "ao6", "ao7", "a0o7"}) {
     SCOPED_TRACE(command);
     const std::string archive = "X" + command + ".LZH";
     ASSERT_EQ(RunProcess({"jlha", command, archive, "BIG.TXT", "DOOR/file_id.diz"}, src).status, 0);
