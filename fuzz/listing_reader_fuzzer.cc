@@ -2,7 +2,6 @@
 // The .DIR file and EXTENDED.DAT must stay whole records, and nothing may
 // crash or hang.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +11,11 @@
 
 #include "bbsfiles/record_io.h"
 #include "bbsfiles/user_record.h"
+#include "fuzz/fuzz_scratch.h"
 #include "import/entry_builder.h"
 #include "import/listing_reader.h"
 #include "import/run_context.h"
+#include "testing/confined_file_system.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 const std::string& Root() {
   static const std::string root = [] {
-    char pattern[] = "/tmp/mrl-fuzz-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    const std::string dir = mrl::FuzzScratch();
     fs::create_directories(dir + "/DATA");
     fs::create_directories(dir + "/FILES");
     WriteFile(dir + "/FILES/FOO.ZIP", std::string(1000, 'f'));
@@ -38,7 +38,6 @@ const std::string& Root() {
     std::string users;
     for (int i = 0; i < 2; ++i) users.append(reinterpret_cast<const char*>(user.bytes().data()), user.kSize);
     WriteFile(dir + "/DATA/USERS.DAT", users);
-    if (chdir(dir.c_str()) != 0) abort();
     return dir;
   }();
   return root;
@@ -53,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::remove(root + "/DATA/EXTENDED.DAT");
 
   mrl::FixedClock clock(mrl::LocalDateTime{});
-  mrl::Dos dos(mrl::RealFileSystem(), clock);
+  // Names from the listing reach no file outside the scratch tree.
+  mrl::ConfinedFileSystem confined(mrl::RealFileSystem(), root);
+  mrl::Dos dos(confined, clock);
   mrl::Console console;
   mrl::RunState state;
   mrl::RunLog log(dos, clock);
