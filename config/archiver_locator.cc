@@ -13,8 +13,7 @@ namespace mrl {
 
 namespace {
 
-// Panels and panes, in screen coordinates (the work window starts at row 3).
-constexpr int kWorkTop = 3;
+// Panels and panes, in screen coordinates (the work window starts at kWorkTop).
 constexpr int kScanLeft = 13, kScanRight = 37;
 constexpr int kFoundLeft = 43, kFoundRight = 67;
 constexpr int kPaneTop = 10, kPaneBottom = 20;

@@ -20,7 +20,6 @@ constexpr uint8_t kValueAttr = 0x1F;
 constexpr uint8_t kNoticeHeadingAttr = 0x0E;
 constexpr uint8_t kNoticeLinesAttr = 0x0A;
 constexpr uint8_t kReportAttr = 0x0F;
-constexpr int kWorkTop = 3;
 
 // The switches' places stay fixed even when a long path pushes the menu down.
 constexpr int kSearchFileIdColumn = 31, kSearchFileIdRow = 2;
@@ -73,14 +72,7 @@ void ConfigProgram::DrawConfigMenu() { mrl::DrawConfigMenu(console_, record_); }
 
 int ConfigProgram::Main(ExitChain& chain) {
   chain.Install([this](ExitState& state) { ExitHandler(state); });
-  ExitState state;
-  try {
-    Body();
-  } catch (const RunError& error) {
-    state.code = error.code();
-    state.where = error.where();
-  }
-  return chain.Run(state);
+  return chain.Run(RunGuarded([this] { Body(); }));
 }
 
 void ConfigProgram::Body() {
@@ -191,9 +183,7 @@ void ConfigProgram::ExitHandler(ExitState& state) {
       console_.Write("MrlCfg detected run-time error ");
       console_.WriteNumber(state.code);
       console_.Write(" at ");
-      console_.Write(HexWord(state.where.first));
-      console_.Write(":");
-      console_.Write(HexWord(state.where.second));
+      console_.Write(FormatLocation(state.where));
       console_.WriteLn(".");
       console_.Write("MORLEND.CFG is not a Morlend ");
       console_.Write(kConfigVersionText);

@@ -96,14 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mrl::RunContext run{dos, console, log, state, nullptr};
     mrl::ExitChain chain;
     mrl::RunDriver driver(run, chain);
-    mrl::ExitState exit_state;
-    try {
-      driver.Run({});
-    } catch (const mrl::RunError& failure) {
-      exit_state.code = failure.code();
-      exit_state.where = failure.where();
-    }
-    chain.Run(exit_state);
+    chain.Run(mrl::RunGuarded([&] { driver.Run({}); }));
   }
   std::ostringstream out;
   std::ostringstream err;

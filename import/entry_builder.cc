@@ -6,6 +6,7 @@
 #include "import/dates.h"
 #include "import/listing_reader.h"
 #include "import/morlend_arguments.h"
+#include "import/users_file.h"
 #include "runtime/ctrl_break.h"
 #include "screen/colors.h"
 #include "screen/color_codes.h"
@@ -14,7 +15,6 @@
 namespace mrl {
 namespace {
 
-constexpr size_t kUserRecordSize = UserRecord::kSize;
 constexpr int kCountColumn = 41;
 
 }  // namespace
@@ -26,9 +26,7 @@ void StripFormFeeds(std::string& text) {
 }
 
 std::string LookUpUserName(RunContext& run, int16_t n) {
-  RunState& s = run.state;
-  s.CurrentFileName = s.General.DataPath() + "USERS.DAT";
-  RecordFile users(run.dos, s.CurrentFileName, kUserRecordSize);
+  RecordFile users = UsersFile(run);
   users.Open();
   if (n < 0 || static_cast<uint32_t>(n) >= users.Size()) n = 1;
   users.Seek(static_cast<uint32_t>(n));

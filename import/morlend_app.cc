@@ -88,22 +88,15 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
   if (!options.report.empty()) run.observer = &recorder;
   ExitChain chain;
   RunDriver driver(run, chain);
-  ExitState exit_state;
   // The file the failed operation was on (the exit procedures may name others).
   std::string failed_file;
-  try {
-    driver.Run(arguments);
-  } catch (const RunError& failure) {
-    exit_state.code = failure.code();
-    exit_state.where = failure.where();
-    failed_file = failure.subject().empty() ? state.CurrentFileName : failure.subject();
-  }
-  const ExitState failure = exit_state;
+  const ExitState failure = RunGuarded([&] { driver.Run(arguments); }, &failed_file);
+  if (failure.code != 0 && failed_file.empty()) failed_file = state.CurrentFileName;
   // From here to the end no break is raised: one that arrives now (a
   // hang-up while the report is written) cannot throw past the exit chain.
   const BreakHold ending;
   RunOutcome outcome;
-  outcome.status = chain.Run(exit_state);
+  outcome.status = chain.Run(failure);
   console.Finish();
   if (failure.code != 0) {
     outcome.failed = true;

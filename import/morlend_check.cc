@@ -144,17 +144,10 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
 
   ExitChain chain;
   RunDriver driver(run, chain);
-  ExitState exit_state;
   std::string failed_file;
-  try {
-    driver.Run(arguments);
-  } catch (const RunError& failure) {
-    exit_state.code = failure.code();
-    exit_state.where = failure.where();
-    failed_file = failure.subject().empty() ? state.CurrentFileName : failure.subject();
-  }
-  const ExitState failure = exit_state;
-  chain.Run(exit_state);
+  const ExitState failure = RunGuarded([&] { driver.Run(arguments); }, &failed_file);
+  if (failure.code != 0 && failed_file.empty()) failed_file = state.CurrentFileName;
+  chain.Run(failure);
 
   TrapScope scope = options.traps;
   scope.listing_name = state.ListingName;

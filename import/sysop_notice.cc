@@ -4,6 +4,7 @@
 
 #include "bbsfiles/mail_header_record.h"
 #include "bbsfiles/record_io.h"
+#include "import/users_file.h"
 
 namespace mrl {
 namespace {
@@ -46,9 +47,7 @@ std::string EncodeMailText(const std::string& text) {
 }
 
 int ReadUserRecord(RunContext& run, uint16_t number, UserRecord& user) {
-  RunState& s = run.state;
-  s.CurrentFileName = s.General.DataPath() + "USERS.DAT";
-  RecordFile users(run.dos, s.CurrentFileName, UserRecord::kSize);
+  RecordFile users = UsersFile(run);
   const int result = users.TryOpen();
   if (result != 0) return result;
   users.Seek(number);
@@ -101,8 +100,7 @@ void SendSysOpNotice(RunContext& run) {
   text_file.WriteBlock(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   text_file.Close();
 
-  s.CurrentFileName = s.General.DataPath() + "USERS.DAT";
-  RecordFile users(run.dos, s.CurrentFileName, UserRecord::kSize);
+  RecordFile users = UsersFile(run);
   if (users.TryOpen() != 0) return;
   users.Seek(1);
   ReadRecord(users, sysop);

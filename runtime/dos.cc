@@ -189,7 +189,7 @@ int Dos::TryDelete(const std::string& dos_name) {
 }
 
 void Dos::Delete(const std::string& dos_name, SourceLocation where) {
-  if (const int err = TryDelete(dos_name); err != 0) RaiseOn(dos_name, static_cast<uint16_t>(err), where);
+  RaiseIf(dos_name, TryDelete(dos_name), where);
 }
 
 int Dos::FindEntriesIn(const std::string& host_dir, uint8_t attribute_mask,

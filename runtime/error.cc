@@ -49,6 +49,10 @@ void RaiseOn(const std::string& subject, uint16_t code, SourceLocation where) {
   throw RunError(code, LocationOf(where), subject);
 }
 
+void RaiseIf(const std::string& subject, int err, SourceLocation where) {
+  if (err != 0) RaiseOn(subject, static_cast<uint16_t>(err), where);
+}
+
 uint16_t DosErrorFromErrno(int err) {
   switch (err) {
     case 0:

@@ -79,6 +79,8 @@ class RunError : public std::exception {
 // A failure of an operation on the named file or directory.
 [[noreturn]] void RaiseOn(const std::string& subject, uint16_t code,
                           SourceLocation where = SourceLocation::current());
+// RaiseOn unless err, a DOS number as the Try* forms return it, is 0.
+void RaiseIf(const std::string& subject, int err, SourceLocation where = SourceLocation::current());
 
 // Host errno to the DOS number (ENOENT 2, ENOTDIR 3, EACCES/EPERM/EROFS 5,
 // EMFILE/ENFILE 4, ENOSPC/EDQUOT/EFBIG 101, EIO and the rest 162).

@@ -43,6 +43,19 @@ TEST(RaiseTest, CarriesCodeAndCallersPlace) {
   }
 }
 
+TEST(RaiseTest, RaiseIfOnlyOnAFailureAndNamesTheFile) {
+  EXPECT_NO_THROW(RaiseIf("AREA.DIR", 0));
+  const uint32_t line = SourceLocation::current().line() + 2;
+  try {
+    RaiseIf("AREA.DIR", dos::kAccessDenied);
+    FAIL();
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code(), 5);
+    EXPECT_EQ(error.subject(), "AREA.DIR");
+    EXPECT_EQ(error.where().second, line);
+  }
+}
+
 TEST(DosErrorFromErrnoTest, HostErrorsMapToDosNumbers) {
   const struct {
     int err;

@@ -6,6 +6,18 @@
 
 namespace mrl {
 
+ExitState RunGuarded(const std::function<void()>& body, std::string* subject) {
+  ExitState state;
+  try {
+    body();
+  } catch (const RunError& failure) {
+    state.code = failure.code();
+    state.where = failure.where();
+    if (subject != nullptr) *subject = failure.subject();
+  }
+  return state;
+}
+
 void ExitChain::Install(Procedure procedure) { procedures_.push_back(std::move(procedure)); }
 
 int ExitChain::Run(ExitState state) {

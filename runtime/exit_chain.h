@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "runtime/error.h"
@@ -14,6 +15,11 @@ struct ExitState {
   uint16_t code = 0;
   ErrorLocation where;
 };
+
+// Runs a program's body and gives the state its exit chain starts from:
+// zero, or the code and place of the RunError the body raised (*subject,
+// when given, gets the file that failure was on, empty where none applies).
+ExitState RunGuarded(const std::function<void()>& body, std::string* subject = nullptr);
 
 class ExitChain {
  public:

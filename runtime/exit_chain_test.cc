@@ -36,6 +36,19 @@ TEST(ExitChainTest, FailureInsideProcedureBecomesStateAndOlderOnesRun) {
   EXPECT_EQ(seen_by_older.where, (ErrorLocation{0x1234, 0x0056}));
 }
 
+TEST(ExitChainTest, RunGuardedGivesTheBodysFailure) {
+  std::string subject = "unchanged";
+  const ExitState ok = RunGuarded([] {}, &subject);
+  EXPECT_EQ(ok.code, 0);
+  EXPECT_EQ(subject, "unchanged");
+  const ExitState failed =
+      RunGuarded([] { RaiseOn("DATA\\AREA.DIR", dos::kAccessDenied); }, &subject);
+  EXPECT_EQ(failed.code, 5);
+  EXPECT_NE(failed.where, ErrorLocation{});
+  EXPECT_EQ(subject, "DATA\\AREA.DIR");
+  EXPECT_EQ(RunGuarded([] { Raise(dos::kFileNotFound); }).code, 2);
+}
+
 TEST(ExitChainTest, ProcedureMayChangeExitCode) {
   ExitChain chain;
   chain.Install([](ExitState& state) { state.code = 0; });

@@ -14,10 +14,6 @@ namespace {
 // entries takes a few calls, small beside the run's other buffers.
 constexpr size_t kReadAheadBytes = 64 * 1024;
 
-void RaiseIf(const std::string& name, int err, const SourceLocation& where) {
-  if (err != 0) RaiseOn(name, static_cast<uint16_t>(err), where);
-}
-
 }  // namespace
 
 RecordFile::RecordFile(Dos& dos, std::string dos_name, size_t record_size)

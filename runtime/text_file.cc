@@ -54,7 +54,7 @@ int TextReader::TryOpen() {
 }
 
 void TextReader::Open(SourceLocation where) {
-  if (const int err = TryOpen(); err != 0) RaiseOn(name_, static_cast<uint16_t>(err), where);
+  RaiseIf(name_, TryOpen(), where);
 }
 
 void TextReader::Close(SourceLocation where) {
@@ -170,7 +170,7 @@ int TextWriter::TryAppend() {
 }
 
 void TextWriter::Append(SourceLocation where) {
-  if (const int err = TryAppend(); err != 0) RaiseOn(name_, static_cast<uint16_t>(err), where);
+  RaiseIf(name_, TryAppend(), where);
 }
 
 void TextWriter::Write(std::string_view text, SourceLocation where) {
@@ -203,7 +203,7 @@ int TextWriter::TryClose() {
 }
 
 void TextWriter::Close(SourceLocation where) {
-  if (const int err = TryClose(); err != 0) RaiseOn(name_, static_cast<uint16_t>(err), where);
+  RaiseIf(name_, TryClose(), where);
 }
 
 }  // namespace mrl

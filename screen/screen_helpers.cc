@@ -57,7 +57,7 @@ void ShowBanner(Console& con, std::string_view title) {
   con.Write("The Morlend Team  ");
   con.TextColor(11);
   con.Write("(c) 1995, free software");
-  con.SetWindow(1, 3, 80, 25);
+  con.SetWindow(1, kWorkTop, 80, 25);
 }
 
 void WriteCentered(Console& con, std::string_view text, int row) {

@@ -13,8 +13,11 @@
 
 namespace mrl {
 
+// The first row below the banner: the top of both programs' work window.
+inline constexpr int kWorkTop = 3;
+
 // Rows 1 and 2 white on red with the title and the credit line; leaves the
-// window at rows 3 to 25 and the colours at light cyan on red.
+// window at rows kWorkTop to 25 and the colours at light cyan on red.
 void ShowBanner(Console& console, std::string_view title);
 
 // Column (80 - length) div 2 of the given window row, in the current

@@ -1,0 +1,13 @@
+// USERS.DAT, read by the entry builder and the SysOp's notice.
+#pragma once
+
+#include "import/run_context.h"
+#include "runtime/record_file.h"
+
+namespace mrl {
+
+// USERS.DAT in DataPath as a record file, not yet open. It becomes the
+// run's current file, so a failure on it is reported by its name.
+RecordFile UsersFile(RunContext& run);
+
+}  // namespace mrl
