@@ -82,6 +82,12 @@ TEST(MorlendCheck, CleanTreeHasNoTrapAndStatus0) {
   EXPECT_NE(r.out.find("A run would import 1 file(s), with 0 duplicate(s) and 0 missing.\n"), std::string::npos);
   EXPECT_EQ(r.report["mode"], "check");
   EXPECT_TRUE(r.report["traps"].empty());
+
+  // USER and LISTING as a run takes them.
+  f.WriteListing("FOO.ZIP      First file\r\n", "FILES", "NEW.LST");
+  const CheckResult named = Check(f, {}, {"7", "NEW.LST"});
+  EXPECT_NE(named.out.find("listing NEW.LST, uploader 7;"), std::string::npos) << named.out;
+  EXPECT_EQ(named.report["areas"][0]["listing"], "FILES\\NEW.LST");
 }
 
 struct TrapCase {
@@ -100,8 +106,12 @@ TEST_P(MorlendCheckTraps, EachTrapGivesItsLineAndStatus1) {
   ImportFixture f;
   MorlendOptions options;
   c.setup(f, options);
+  const bool had_log = fs::exists(f.root() + "/MORLEND.LOG");
   const CheckResult r = Check(f, options);
   EXPECT_EQ(r.status, 1) << r.out;
+  // Not even a failing run leaves a log line or a mail.
+  EXPECT_EQ(fs::exists(f.root() + "/MORLEND.LOG"), had_log);
+  EXPECT_FALSE(fs::exists(f.root() + "/MSGS/EMAIL.HDR"));
   ASSERT_EQ(r.traps.size(), 1u) << r.out;
   EXPECT_NE(r.traps[0].find(c.text), std::string::npos) << r.traps[0];
   ASSERT_EQ(r.report["traps"].size(), 1u);
