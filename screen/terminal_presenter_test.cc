@@ -204,8 +204,8 @@ TEST_F(TerminalPresenterTest, OutsideUtf8FramesUseTheAlternateSetAndNoHighByte) 
     SCOPED_TRACE(term);
     const std::optional<Terminfo> info = Terminfo::Load(term);
     if (!info) continue;
+    std::string out;  // outlives the console, whose end writes into it
     Console console;
-    std::string out;
     TerminalPresenter::Options options;
     options.utf8 = false;
     console.SetPresenter(

@@ -106,10 +106,17 @@ TEST(VanishedTerminal, ClosedAtMomentsSpreadOverTheRun) {
     int master = -1;
     const int pid = StartInTerminal(root, &master);
     ASSERT_GT(pid, 0);
-    // Read what it draws (so it never waits on a full terminal), then hang up.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms);
+    // The moments count from its first output: before that its signal
+    // handlers may not stand yet, and a hang-up then ends it as for any
+    // program (a slow sanitizer build starts late).
     fcntl(master, F_SETFL, O_NONBLOCK);
     char buffer[4096];
+    const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (read(master, buffer, sizeof buffer) <= 0 && std::chrono::steady_clock::now() < started) {
+      usleep(1000);
+    }
+    // Read what it draws (so it never waits on a full terminal), then hang up.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms);
     while (std::chrono::steady_clock::now() < until) {
       if (read(master, buffer, sizeof buffer) <= 0) usleep(2000);
     }
