@@ -118,13 +118,7 @@ void WriteEntry(RunContext& run) {
 
   ++s.UploadedCount;
   ++s.AreaCount;
-  CursorOn(con);
-  con.TextColor(color::kLightCyan);
-  con.WriteNumber(s.AreaCount);
-
-  run.log.WriteLogLine('+', "Processed " + s.NameField + "  " + std::to_string(size) +
-                               " bytes in   " + WithoutCodes(s.Area.AreaName()));
-  upload.Close();
+  // Told with its count, so a report's entries always agree with it.
   if (run.observer) {
     EntryEvent event = EntryEvent::Skipped(EntryVerdict::kNew, s.NameField, s.EntryName);
     event.size = size;
@@ -140,6 +134,13 @@ void WriteEntry(RunContext& run) {
     event.source = from_file_id ? TextSource::kFileId : TextSource::kListing;
     run.observer->EntryDone(event);
   }
+  CursorOn(con);
+  con.TextColor(color::kLightCyan);
+  con.WriteNumber(s.AreaCount);
+
+  run.log.WriteLogLine('+', "Processed " + s.NameField + "  " + std::to_string(size) +
+                               " bytes in   " + WithoutCodes(s.Area.AreaName()));
+  upload.Close();
 }
 
 }  // namespace mrl

@@ -135,9 +135,10 @@ ListingVerdict ReadListingEntry(RunContext& run) {
       // Counted, then logged: a break meanwhile waits for its "-" line.
       BreakHold hold;
       ++s.DuplicateCount;
+      // Told with its count, so a report's entries always agree with it.
+      if (run.observer) run.observer->EntryDone(EntryEvent::Skipped(EntryVerdict::kDuplicate, s.NameField, s.EntryName));
       SkipContinuationLines(run);
       run.log.WriteLogLine('-', "Failed  " + s.NameField + " is a duplicate.");
-      if (run.observer) run.observer->EntryDone(EntryEvent::Skipped(EntryVerdict::kDuplicate, s.NameField, s.EntryName));
     }
     CheckBreak();
     return ListingVerdict::kDuplicate;
