@@ -6,23 +6,25 @@
 namespace mrl {
 namespace {
 
-constexpr uint8_t kGreen = 0x02;
-constexpr uint8_t kWhite = 0x0F;
-constexpr uint8_t kLightGrey = 0x07;
+// Text attributes (background black): the error line, the summary, and
+// the DOS default the program leaves behind.
+constexpr uint8_t kErrorLineAttr = 0x02;
+constexpr uint8_t kSummaryAttr = 0x0F;
+constexpr uint8_t kLeftBehindAttr = 0x07;
 
 }  // namespace
 
 void ExitReport(RunContext& run, ExitState& state) {
   Console& con = run.console;
   RunState& s = run.state;
-  con.SetTextAttr(kGreen);
+  con.SetTextAttr(kErrorLineAttr);
   if (state.code != 0) {
     const std::string error_line = kErrorLinePrefix + std::to_string(state.code) + " at " +
                                    FormatLocation(state.where) + ".";
     con.Write(error_line);
     con.WriteLn();
     const std::string summary = RunSummary(s);
-    con.SetTextAttr(kWhite);
+    con.SetTextAttr(kSummaryAttr);
     WriteCentered(con, summary, con.WhereY() + 1);
 
     if (state.code == dos::kCtrlBreak) {
@@ -38,8 +40,9 @@ void ExitReport(RunContext& run, ExitState& state) {
     run.log.WriteLogLine('~', summary);
     run.log.WriteEmptyLine();
 
-    // The close of FBASES.DAT fails when it was never opened; the report
-    // then treats the run as ended normally, as it always has.
+    // A failed close of FBASES.DAT (it fails when the file was never
+    // opened) clears the code, so the notice then goes out even after a
+    // Ctrl-Break.
     if (!s.FileBases || s.FileBases->TryClose() != 0) state.code = 0;
     run.log.Close();
     if (state.code != dos::kCtrlBreak && s.Config.NotifySysOp() != 0) SendSysOpNotice(run);
@@ -51,7 +54,7 @@ void ExitReport(RunContext& run, ExitState& state) {
   con.WriteLn();
   con.WriteLn();
   con.GotoXY(1, con.WhereY() - 2);
-  con.SetTextAttr(kLightGrey);
+  con.SetTextAttr(kLeftBehindAttr);
 }
 
 }  // namespace mrl

@@ -104,8 +104,8 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
     if (options.exit_status) outcome.status = FailureStatus(failure.code);
   }
   if (!options.report.empty()) {
-    // Past the exit chain, so a failure, a Ctrl-Break or a signal has been
-    // reported as always; a second signal meanwhile only sets the flag.
+    // Past the exit chain, so a failure, a Ctrl-Break or a signal is already
+    // in the log and on screen; a second signal meanwhile only sets the flag.
     const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
     const int rc = WriteReportFile(dos.fs(), options.report,
                                    JsonText(RunReportJson(start, recorder, state, end, {})));

@@ -7,12 +7,12 @@
 
 #include <cstdint>
 #include <memory>
-#include "runtime/error.h"
 #include <span>
 #include <string>
 #include <vector>
 
 #include "runtime/dos.h"
+#include "runtime/error.h"
 
 namespace mrl {
 

@@ -9,11 +9,11 @@
 
 #include <cstdint>
 #include <memory>
-#include "runtime/error.h"
 #include <string>
 #include <string_view>
 
 #include "runtime/dos.h"
+#include "runtime/error.h"
 
 namespace mrl {
 

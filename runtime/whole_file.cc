@@ -30,8 +30,9 @@ int WriteTemporary(FileSystem& fs, const std::string& temp, std::span<const uint
   return result;
 }
 
-// Rewrites an existing file where it stands: the old way, for a directory
-// that takes no new entry while the file itself may be written.
+// Rewrites an existing file over its own bytes, for a directory that takes
+// no new entry (so nothing can be written beside the file) while the file
+// itself may be written.
 int RewriteInPlace(FileSystem& fs, const std::string& host, std::span<const uint8_t> bytes) {
   std::unique_ptr<HostFile> file;
   if (const int err = fs.Open(host, OpenMode::kReadWrite, &file); err != 0) {

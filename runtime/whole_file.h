@@ -9,11 +9,11 @@
 #pragma once
 
 #include <cstdint>
-#include "runtime/error.h"
 #include <span>
 #include <string>
 
 #include "runtime/dos.h"
+#include "runtime/error.h"
 
 namespace mrl {
 

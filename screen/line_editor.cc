@@ -11,7 +11,8 @@ constexpr uint8_t kFillChar = 0xB0;
 constexpr size_t kCapacity = 255;
 
 uint16_t NextKey(Console& con) {
-  // A poll first, as the PC loop did; then a wait instead of spinning.
+  // A key already waiting is taken at once; else the editor waits for one
+  // rather than polling in a loop.
   uint16_t key = con.PollKey();
   return key != 0 ? key : con.WaitKey();
 }

@@ -1,6 +1,7 @@
 #include "screen/screen_helpers.h"
 
 #include "runtime/record_file.h"
+#include "screen/colors.h"
 
 namespace mrl {
 
@@ -46,16 +47,16 @@ void DrawFrame(Console& con, const FrameChars& f, int x1, int y1, int x2, int y2
 }  // namespace
 
 void ShowBanner(Console& con, std::string_view title) {
-  con.TextColor(15);
-  con.TextBackground(4);
+  con.TextColor(color::kWhite);
+  con.TextBackground(color::kRed);
   con.SetWindow(1, 1, 80, 2);
   con.ClearWindow();
   WriteCentered(con, title, 1);
   con.GotoXY(5, 2);
   con.Write("Programmed by ");
-  con.TextColor(14);
+  con.TextColor(color::kYellow);
   con.Write("The Morlend Team  ");
-  con.TextColor(11);
+  con.TextColor(color::kLightCyan);
   con.Write("(c) 1995, free software");
   con.SetWindow(1, kWorkTop, 80, 25);
 }
