@@ -1,6 +1,9 @@
 #include "archivers/arj_reader.h"
 
+#include <lhasa.h>
 #include <zlib.h>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -155,32 +158,91 @@ DataStatus ArjReader::ReadData(int64_t limit, std::string& data, bool& cut) {
       return source_.timed_out() ? DataStatus::kFatal : DataStatus::kDamaged;
     }
     cut = packed_ > kept;
-  } else {
-    std::string packed(packed_, '\0');
-    if (!source_.ReadAt(data_at_, packed.data(), packed.size())) {
-      return source_.timed_out() ? DataStatus::kFatal : DataStatus::kDamaged;
-    }
-    const ConfinedRun run = DecodeWithSevenZip(
-        "arj", main_header_ + current_.bytes + packed + std::string("\x60\xEA\0\0", 4), limit,
-        source_.deadline());
-    if (run.timed_out) {
-      error_ = "time limit reached";
-      return DataStatus::kFatal;
-    }
-    data = run.output;
-    cut = run.cut;
-    if (!cut && run.exit_status != 0) {
-      error_ = run.error;
-      data.clear();
-      return run.started ? DataStatus::kDamaged : DataStatus::kUnsupported;
-    }
+    return Checked(data, cut);
   }
+  std::string packed(packed_, '\0');
+  if (!source_.ReadAt(data_at_, packed.data(), packed.size())) {
+    return source_.timed_out() ? DataStatus::kFatal : DataStatus::kDamaged;
+  }
+  if (method_ <= 3) {
+    const DataStatus status = DecodeLzh(packed, limit, data, cut);
+    if (status == DataStatus::kOk || status == DataStatus::kFatal) return status;
+  }
+  // Method 4, or data the LZH decoder did not take: 7-Zip's decoder.
+  const ConfinedRun run = DecodeWithSevenZip(
+      "arj", main_header_ + current_.bytes + packed + std::string("\x60\xEA\0\0", 4), limit,
+      source_.deadline());
+  if (run.timed_out) {
+    error_ = "time limit reached";
+    return DataStatus::kFatal;
+  }
+  data = run.output;
+  cut = run.cut;
+  if (!cut && run.exit_status != 0) {
+    error_ = run.error;
+    data.clear();
+    return run.started ? DataStatus::kDamaged : DataStatus::kUnsupported;
+  }
+  return Checked(data, cut);
+}
+
+DataStatus ArjReader::Checked(std::string& data, bool cut) {
   if (!cut && (data.size() != size_ || Crc32(data) != crc_)) {
     error_ = data.size() != size_ ? "data size differs from the header's" : "CRC mismatch";
     data.clear();
     return DataStatus::kDamaged;
   }
   return DataStatus::kOk;
+}
+
+namespace {
+
+struct PackedBytes {
+  const std::string* bytes;
+  size_t at = 0;
+};
+
+size_t ReadPacked(void* buffer, size_t size, void* handle) {
+  auto* packed = static_cast<PackedBytes*>(handle);
+  const size_t n = std::min(size, packed->bytes->size() - packed->at);
+  std::memcpy(buffer, packed->bytes->data() + packed->at, n);
+  packed->at += n;
+  return n;
+}
+
+}  // namespace
+
+// ARJ's methods 1 to 3 are LZH coding with a 26 KiB window, the bit stream
+// of LHA's -lh7-: liblhasa's decoder reads them in memory.
+DataStatus ArjReader::DecodeLzh(const std::string& packed, int64_t limit, std::string& data,
+                                bool& cut) {
+  static char kMethod[] = "-lh7-";
+  PackedBytes input{&packed};
+  LHADecoder* decoder =
+      lha_decoder_new(lha_decoder_for_name(kMethod), ReadPacked, &input, size_);
+  if (decoder == nullptr) return DataStatus::kUnsupported;
+  uint8_t chunk[16384];
+  for (;;) {
+    if (source_.PastDeadline()) {
+      lha_decoder_free(decoder);
+      data.clear();
+      error_ = "time limit reached";
+      return DataStatus::kFatal;
+    }
+    const size_t got = lha_decoder_read(decoder, chunk, sizeof chunk);
+    if (got == 0) break;
+    const size_t room = static_cast<size_t>(limit) - data.size();
+    if (got > room) {
+      data.append(reinterpret_cast<char*>(chunk), room);
+      cut = true;
+      break;
+    }
+    data.append(reinterpret_cast<char*>(chunk), got);
+  }
+  lha_decoder_free(decoder);
+  const DataStatus status = Checked(data, cut);
+  if (status != DataStatus::kOk) cut = false;
+  return status;
 }
 
 }  // namespace mrl

@@ -1,6 +1,7 @@
 // ARJ members: the headers are read here (each checked by its CRC-32), a
-// stored member's bytes too; the compressed methods 1 to 4 go to the
-// confined decoder, as an archive image holding that member alone. Nothing
+// stored member's bytes too; methods 1 to 3 are decoded in memory by
+// liblhasa's LZH decoder; method 4, and data that decoder does not take,
+// go to the confined decoder as an archive image holding that member alone. Nothing
 // of a header's host, mode, times, chapters or special-file records is
 // applied: a member is a regular file only when its type says binary or
 // text and it carries no special-file record (links, devices).
@@ -34,6 +35,9 @@ class ArjReader : public MemberReader {
   };
   enum class Got { kHeader, kEnd, kBad };
   Got ReadHeader(int64_t at, RawHeader& raw);
+  DataStatus DecodeLzh(const std::string& packed, int64_t limit, std::string& data, bool& cut);
+  // The data against the header's size and CRC, unless cut.
+  DataStatus Checked(std::string& data, bool cut);
 
   ArchiveSource& source_;
   bool started_ = false;
