@@ -137,9 +137,24 @@ std::optional<DriveHere> CurrentDrive(FileSystem& fs, const DriveMap& drives) {
 
 int Dos::Resolve(const std::string& dos_name, std::string* host_path, FileStatus* status) {
   CheckBreak();
+  std::string base;
+  std::vector<std::string> parts;
+  if (const int err = Split(dos_name, &base, &parts); err != 0) return err;
+  return resolver_.Resolve(base, parts, host_path, status);
+}
+
+bool Dos::AsWritten(const std::string& dos_name, std::string* host_path) {
+  CheckBreak();
+  std::string base;
+  std::vector<std::string> parts;
+  return Split(dos_name, &base, &parts) == 0 && resolver_.AsWritten(base, parts, host_path);
+}
+
+int Dos::Split(const std::string& dos_name, std::string* base, std::vector<std::string>* parts) {
   if (dos_name.empty()) return dos::kFileNotFound;
   std::string rest = dos_name;
-  std::string path;  // host prefix; empty means relative to the host cwd
+  std::string& path = *base;  // host prefix; empty means relative to the host cwd
+  path.clear();
   if (HasDrivePrefix(rest)) {
     const std::optional<std::string> dir = drives_.HostDirectory(rest[0]);
     if (!dir) return dos::kPathNotFound;
@@ -160,12 +175,12 @@ int Dos::Resolve(const std::string& dos_name, std::string* host_path, FileStatus
     path = here ? *drives_.HostDirectory(here->letter) : "/";
   }
 
-  std::vector<std::string> parts;
+  parts->clear();
   for (std::string& part : SplitComponents(rest)) {
     std::string trimmed = TrimComponent(std::move(part));
-    if (!trimmed.empty() && trimmed != ".") parts.push_back(std::move(trimmed));
+    if (!trimmed.empty() && trimmed != ".") parts->push_back(std::move(trimmed));
   }
-  return resolver_.Resolve(path, parts, host_path, status);
+  return 0;
 }
 
 int Dos::Stat(const std::string& dos_name, FileStatus* status) {

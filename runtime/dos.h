@@ -62,6 +62,12 @@ class Dos {
   int Resolve(const std::string& dos_name, std::string* host_path,
               FileStatus* status = nullptr);
 
+  // The host path of the name's last component as written, in its
+  // directory as Resolve finds it; false when that directory is not found.
+  // Only for an operation that makes the lookup itself and, should it
+  // fail, asks Resolve.
+  bool AsWritten(const std::string& dos_name, std::string* host_path);
+
   // Resolve for callers that only test a name: 0 (then status->exists
   // tells whether it is there) or the DOS number of a bad path.
   int Stat(const std::string& dos_name, FileStatus* status);
@@ -90,6 +96,9 @@ class Dos {
   std::string FullPath(const std::string& dos_name);
 
  private:
+  // The host prefix and the trimmed components of a DOS name.
+  int Split(const std::string& dos_name, std::string* base, std::vector<std::string>* parts);
+
   FileSystem& fs_;
   Clock& clock_;
   DriveMap drives_;

@@ -42,10 +42,34 @@ int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
   return 0;
 }
 
+namespace {
+
+// An existing file opened read-write under its name as written: the open is
+// the lookup, and the opened file's own status the read-only test. Anything
+// but a writable regular file found so is left to the full lookup.
+bool OpenedAsWritten(Dos& dos, const std::string& dos_name, std::unique_ptr<HostFile>* file,
+                     FileStatus* status) {
+  std::string host;
+  if (!dos.AsWritten(dos_name, &host)) return false;
+  std::unique_ptr<HostFile> opened;
+  if (dos.fs().Open(host, OpenMode::kReadWrite, &opened) != 0) return false;
+  if (opened->Status(status) != 0 || !status->is_regular || status->read_only) {
+    opened->Close();
+    return false;
+  }
+  *file = std::move(opened);
+  return true;
+}
+
+}  // namespace
+
 int OpenForWriting(Dos& dos, const std::string& dos_name, OpenMode mode,
                    std::unique_ptr<HostFile>* file, FileStatus* status) {
-  std::string host;
   FileStatus own;
+  if (mode == OpenMode::kReadWrite && OpenedAsWritten(dos, dos_name, file, status ? status : &own)) {
+    return 0;
+  }
+  std::string host;
   FileStatus* checked = status ? status : &own;
   if (const int err = dos.Resolve(dos_name, &host, checked); err != 0) return err;
   if (const int err = CheckWritable(dos.fs(), host, *checked, mode != OpenMode::kReadWrite);

@@ -90,6 +90,22 @@ bool HasDosHiddenBit(const std::string& path) {
 
 // Reads and writes at a position kept here (pread, pwrite), so a seek is
 // no host call; a file opened for appending writes at its end.
+FileStatus StatusOf(const struct stat& st) {
+  FileStatus status;
+  status.exists = true;
+  status.is_directory = S_ISDIR(st.st_mode);
+  status.is_regular = S_ISREG(st.st_mode);
+  status.size = st.st_size;
+  status.permissions = static_cast<uint32_t>(st.st_mode & 07777);
+  status.owner = static_cast<uint32_t>(st.st_uid);
+  status.group = static_cast<uint32_t>(st.st_gid);
+  status.inode = static_cast<uint64_t>(st.st_ino);
+  status.read_only = (st.st_mode & S_IWUSR) == 0;
+  status.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  status.device = static_cast<uint64_t>(st.st_dev);
+  return status;
+}
+
 class PosixFile : public HostFile {
  public:
   PosixFile(int fd, bool append) : fd_(fd), append_(append) {}
@@ -139,6 +155,13 @@ class PosixFile : public HostFile {
     struct stat st;
     if (::fstat(fd_, &st) != 0) return errno;
     *size = st.st_size;
+    return 0;
+  }
+
+  int Status(FileStatus* status) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return errno;
+    *status = StatusOf(st);
     return 0;
   }
 
@@ -220,7 +243,7 @@ class PosixFileSystem : public FileSystem {
     int flags = O_CLOEXEC;
     switch (mode) {
       case OpenMode::kRead: flags |= O_RDONLY; break;
-      case OpenMode::kReadWrite: flags |= O_RDWR; break;
+      case OpenMode::kReadWrite: flags |= O_RDWR | O_NONBLOCK | O_NOCTTY; break;
       case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
       case OpenMode::kAppend: flags |= O_WRONLY | O_APPEND; break;
     }
@@ -240,16 +263,9 @@ class PosixFileSystem : public FileSystem {
     status.exists = true;
     status.is_link = S_ISLNK(st.st_mode);
     if (status.is_link && ::stat(path.c_str(), &st) != 0) return status;  // dangling
-    status.is_directory = S_ISDIR(st.st_mode);
-    status.is_regular = S_ISREG(st.st_mode);
-    status.size = st.st_size;
-    status.permissions = static_cast<uint32_t>(st.st_mode & 07777);
-    status.owner = static_cast<uint32_t>(st.st_uid);
-    status.group = static_cast<uint32_t>(st.st_gid);
-    status.inode = static_cast<uint64_t>(st.st_ino);
-    status.read_only = (st.st_mode & S_IWUSR) == 0;
-    status.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    status.device = static_cast<uint64_t>(st.st_dev);
+    const bool is_link = status.is_link;
+    status = StatusOf(st);
+    status.is_link = is_link;
     return status;
   }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,11 +45,15 @@ class HostFile {
   virtual int Close() = 0;
   // Forces written data to the medium (before a rename into place).
   virtual int Sync() { return 0; }
+  // The open file's own status (what was opened, whatever its name now
+  // names); ENOSYS where a file system cannot tell.
+  virtual int Status(FileStatus* /*status*/) { return ENOSYS; }
 };
 
 enum class OpenMode {
   kRead,          // existing file, read only
-  kReadWrite,     // existing file, read and write, no locks
+  kReadWrite,     // existing file, read and write, no locks; never waits
+                  // for a device or pipe, never takes a terminal
   kCreate,        // create or truncate, read and write; run as root, a new
                   // file gets its directory's owner and group
   kAppend,        // existing file, writes go to its end

@@ -59,33 +59,10 @@ int NameResolver::Resolve(const std::string& base, const std::vector<std::string
     return 0;
   }
   const size_t last = parts.size() - 1;
-  std::string dir = base;
+  std::string dir;
   std::string key;
   bool kept = false;
-  if (last > 0) {
-    key = base;
-    key += '\0';
-    for (size_t i = 0; i < last; ++i) {
-      key += parts[i];
-      key += '/';
-    }
-    const auto it = prefixes_.find(key);
-    if (it != prefixes_.end() && StillHolds(it->second)) {
-      dir = it->second.host;
-      kept = true;
-    } else {
-      if (it != prefixes_.end()) prefixes_.erase(it);
-      Prefix prefix;
-      if (const int err = WalkPrefix(base, parts, last, &prefix); err != 0) return err;
-      dir = prefix.host;
-      const bool settled = std::all_of(prefix.checks.begin(), prefix.checks.end(),
-                                       [this](const auto& check) { return Settled(check.second); });
-      if (settled) {
-        if (prefixes_.size() >= kMaxPrefixes) prefixes_.clear();
-        prefixes_.emplace(std::move(key), std::move(prefix));
-      }
-    }
-  }
+  if (const int err = PrefixOf(base, parts, &dir, &key, &kept); err != 0) return err;
   std::string candidate;
   FileStatus found;
   bool dir_missing = false;
@@ -98,6 +75,48 @@ int NameResolver::Resolve(const std::string& base, const std::vector<std::string
   *host_path = std::move(candidate);
   if (status != nullptr) *status = found;
   return 0;
+}
+
+int NameResolver::PrefixOf(const std::string& base, const std::vector<std::string>& parts,
+                           std::string* dir, std::string* key, bool* kept) {
+  *dir = base;
+  *kept = false;
+  const size_t last = parts.size() - 1;
+  if (last == 0) return 0;
+  *key = base;
+  *key += '\0';
+  for (size_t i = 0; i < last; ++i) {
+    *key += parts[i];
+    *key += '/';
+  }
+  const auto it = prefixes_.find(*key);
+  if (it != prefixes_.end() && StillHolds(it->second)) {
+    *dir = it->second.host;
+    *kept = true;
+    return 0;
+  }
+  if (it != prefixes_.end()) prefixes_.erase(it);
+  Prefix prefix;
+  if (const int err = WalkPrefix(base, parts, last, &prefix); err != 0) return err;
+  *dir = prefix.host;
+  const bool settled = std::all_of(prefix.checks.begin(), prefix.checks.end(),
+                                   [this](const auto& check) { return Settled(check.second); });
+  if (settled) {
+    if (prefixes_.size() >= kMaxPrefixes) prefixes_.clear();
+    prefixes_.emplace(*key, std::move(prefix));
+  }
+  return 0;
+}
+
+bool NameResolver::AsWritten(const std::string& base, const std::vector<std::string>& parts,
+                             std::string* candidate) {
+  if (parts.empty() || parts.back() == "..") return false;
+  std::string dir;
+  std::string key;
+  bool kept = false;
+  if (PrefixOf(base, parts, &dir, &key, &kept) != 0) return false;
+  *candidate = Join(dir, parts.back());
+  return true;
 }
 
 int NameResolver::WalkPrefix(const std::string& base, const std::vector<std::string>& parts,

@@ -38,6 +38,13 @@ class NameResolver {
   int Resolve(const std::string& base, const std::vector<std::string>& parts,
               std::string* host_path, FileStatus* status = nullptr);
 
+  // The host path of the last part as written, in its directory found as
+  // Resolve finds it; false when the directory is not found. For an
+  // operation that makes the lookup itself (an open): should it fail,
+  // Resolve gives the answer.
+  bool AsWritten(const std::string& base, const std::vector<std::string>& parts,
+                 std::string* candidate);
+
   // Drops every kept answer (relative prefixes after a change of the
   // current directory).
   void Forget();
@@ -60,6 +67,10 @@ class NameResolver {
     std::vector<std::string> names;  // ordered ignoring case, then by bytes
   };
 
+  // The directory of the last part; *kept when a kept prefix gave it
+  // (under *key).
+  int PrefixOf(const std::string& base, const std::vector<std::string>& parts, std::string* dir,
+               std::string* key, bool* kept);
   // Walks parts[0, count) from base; each must be a directory.
   int WalkPrefix(const std::string& base, const std::vector<std::string>& parts, size_t count,
                  Prefix* prefix);

@@ -86,6 +86,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
     }
     int Seek(int64_t position) override { return inner_->Seek(position); }
     int Size(int64_t* size) override { return inner_->Size(size); }
+    int Status(FileStatus* status) override { return inner_->Status(status); }
     int Truncate() override { return inner_->Truncate(); }
     int Close() override { return inner_->Close(); }
     int Sync() override {
