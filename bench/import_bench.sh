@@ -64,8 +64,9 @@ echo "== MORLEND against the floor, $((areas * entries)) listed entries, stdout 
 hyperfine --runs "$runs" --warmup 1 --export-json "$work/side.json" \
   --prepare "rm -rf '$work/run' && cp -a '$work/base' '$work/run'" \
   -n MORLEND "cd '$work/run' && '$morlend' --drive 'C=$work/run' >/dev/null" \
-  -n floor "'$floor' '$work/run' $areas >/dev/null"
-t_m=$(seconds "$work/side.json" 0) t_f=$(seconds "$work/side.json" 1)
+  -n floor "'$floor' '$work/run' $areas >/dev/null" \
+  -n floor-with-opens "'$floor' --opens '$work/run' $areas >/dev/null"
+t_m=$(seconds "$work/side.json" 0) t_f=$(seconds "$work/side.json" 1) t_fo=$(seconds "$work/side.json" 2)
 
 echo
 echo "== four times the entries ($((areas * big)))"
@@ -104,6 +105,7 @@ echo
 printf "%-44s %12s %10s\n" "" result goal
 printf "%-44s %12s %10s\n" "MORLEND / floor ($((areas * entries)) entries)" "$(ratio "$t_m" "$t_f")x" "<= 1.5x"
 printf "%-44s %12s %10s\n" "  MORLEND, floor median (s)" "$(printf '%.3f %.3f' "$t_m" "$t_f")" ""
+printf "%-44s %12s %10s\n" "MORLEND / floor with the upload's opens" "$(ratio "$t_m" "$t_fo")x" ""
 printf "%-44s %12s %10s\n" "4x entries: time / time of 1x" "$(ratio "$t_m4" "$t_m")x" "<= 4.4x"
 printf "%-44s %12s %10s\n" "  MORLEND-4x, floor-4x median (s)" "$(printf '%.3f %.3f' "$t_m4" "$t_f4")" ""
 printf "%-44s %12s %10s\n" "terminal / piped" "$(ratio "$t_tty" "$t_pipe")x" "<= 1.2x"

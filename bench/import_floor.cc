@@ -1,9 +1,12 @@
-// import_floor DIR AREAS: the least an import of import_bench_tree's BBS
-// must do, as a bound for MORLEND's time. Per area it reads the .DIR
-// file's names and the listing, each with one read; per listed entry it
-// makes only these calls: stat the upload, then for a new one open, read
-// and close one USERS.DAT record and append one .DIR record; and one log
-// line for every entry. No screen, no checks beyond what a call returns.
+// import_floor [--opens] DIR AREAS: the least an import of
+// import_bench_tree's BBS must do, as a bound for MORLEND's time. Per area
+// it reads the .DIR file's names and the listing, each with one read; per
+// listed entry it makes only these calls: stat the upload, then for a new
+// one open, read and close one USERS.DAT record and append one .DIR record;
+// and one log line for every entry. No screen, no checks beyond what a call
+// returns. --opens adds the upload's two opens of an import (the existence
+// test opens and closes it, the entry opens it for its size), so the floor
+// makes every open MORLEND must make.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,12 +43,13 @@ void Put(int fd, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::atoi(argv[2]) < 1) {
-    std::fprintf(stderr, "usage: import_floor DIR AREAS\n");
+  const bool opens = argc == 4 && std::strcmp(argv[1], "--opens") == 0;
+  if (argc != 3 + (opens ? 1 : 0) || std::atoi(argv[argc - 1]) < 1) {
+    std::fprintf(stderr, "usage: import_floor [--opens] DIR AREAS\n");
     return 2;
   }
-  const std::string root = argv[1];
-  const int areas = std::atoi(argv[2]);
+  const std::string root = argv[argc - 2];
+  const int areas = std::atoi(argv[argc - 1]);
   const std::string users = root + "/DATA/USERS.DAT";
   const int log = ::open((root + "/MORLEND.LOG").c_str(),
                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -75,8 +79,19 @@ int main(int argc, char** argv) {
         Put(log, "- 12:00:00  Failed  " + name + " is a duplicate.\r\n");
         continue;
       }
+      const std::string upload = downloads + name;
       struct stat st;
-      if (::stat((downloads + name).c_str(), &st) != 0) {
+      if (opens) {
+        const int exists = ::open(upload.c_str(), O_RDWR | O_CLOEXEC);
+        if (exists >= 0) ::close(exists);
+        const int measured = exists >= 0 ? ::open(upload.c_str(), O_RDWR | O_CLOEXEC) : -1;
+        const bool ok = measured >= 0 && ::fstat(measured, &st) == 0;
+        if (measured >= 0) ::close(measured);
+        if (!ok) {
+          Put(log, "- 12:00:00  Failed   " + name + " does not exist.\r\n");
+          continue;
+        }
+      } else if (::stat(upload.c_str(), &st) != 0) {
         Put(log, "- 12:00:00  Failed   " + name + " does not exist.\r\n");
         continue;
       }
