@@ -115,6 +115,7 @@ class PosixFile : public HostFile {
 
   int Read(void* buffer, size_t n, size_t* got) override {
     *got = 0;
+    status_size_ = -1;
     for (;;) {
       const ssize_t r = ::pread(fd_, buffer, n, static_cast<off_t>(offset_));
       if (r >= 0) {
@@ -130,6 +131,7 @@ class PosixFile : public HostFile {
   // interrupted calls; stops at the first error, which is then reported.
   int Write(const void* buffer, size_t n, size_t* put) override {
     *put = 0;
+    status_size_ = -1;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     while (*put < n) {
       const ssize_t w = append_ ? ::write(fd_, bytes + *put, n - *put)
@@ -152,6 +154,13 @@ class PosixFile : public HostFile {
   }
 
   int Size(int64_t* size) override {
+    if (status_size_ >= 0) {
+      // Asked right after the file's own status, with nothing done to it
+      // between: that status's size.
+      *size = status_size_;
+      status_size_ = -1;
+      return 0;
+    }
     struct stat st;
     if (::fstat(fd_, &st) != 0) return errno;
     *size = st.st_size;
@@ -162,10 +171,12 @@ class PosixFile : public HostFile {
     struct stat st;
     if (::fstat(fd_, &st) != 0) return errno;
     *status = StatusOf(st);
+    status_size_ = status->size;
     return 0;
   }
 
   int Truncate() override {
+    status_size_ = -1;
     int r;
     do {
       r = ::ftruncate(fd_, static_cast<off_t>(offset_));
@@ -193,6 +204,7 @@ class PosixFile : public HostFile {
   int fd_;
   bool append_;
   int64_t offset_ = 0;
+  int64_t status_size_ = -1;  // from Status(), until the next operation
 };
 
 // The directory holding a host path ("." for a bare name).
