@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log.OpenRunLog();
     state.DirFile = std::make_unique<mrl::RecordFile>(dos, "DATA\\AREA.DIR", mrl::FileEntryRecord::kSize);
     state.DirFile->Open();
-    state.Listing = std::make_unique<mrl::TextReader>(dos, "FILES\\FILES.BBS");
+    state.Listing = std::make_unique<mrl::TextReader>(dos, "FILES\\FILES.BBS", mrl::LineEnds::kHost);
     state.Listing->Open();
     while (!state.Listing->Eof()) {
       if (mrl::ReadListingEntry(run) != mrl::ListingVerdict::kNew) continue;

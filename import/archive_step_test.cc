@@ -234,6 +234,9 @@ TEST_F(ArchiveStepTest, ProbeStopsAtLineEndAndCtrlZ) {
       {"\x0D\x8B-lh5-", ArchiveKind::kNone},
       {"\x25\x0D-lh5-", ArchiveKind::kNone},
       {"\x25\x1A-lh5-", ArchiveKind::kNone},
+      // The probe keeps the DOS rule: a line feed is no line end there.
+      {"\x25\x0A-lh5-", ArchiveKind::kLha},
+      {"\x0A\x8B-lh5-", ArchiveKind::kLha},
       {"\x1A" "PK", ArchiveKind::kNone},
       {"", ArchiveKind::kNone},
   };
