@@ -42,6 +42,9 @@ std::vector<uint32_t> Groups() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // From the start a signal only sets the break flag: a hang-up while the
+  // run is starting ends it through its report like any other.
+  mrl::InstallBreakHandlers();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   mrl::HostOptions host;
   mrl::MorlendOptions options;
@@ -56,7 +59,6 @@ int main(int argc, char** argv) {
   // Taken before anything of the BBS is read; held until the process ends.
   const std::unique_ptr<mrl::RunLock> lock = mrl::LockBbsDirectory("morlend");
   if (!lock) return 1;
-  mrl::InstallBreakHandlers();
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), host.drives);
   mrl::Console console;
   // Quiet: the plain text is held back and shown only for a failed run.

@@ -37,17 +37,23 @@ void RunDriver::Run(const std::vector<std::string>& arguments) {
 void RunDriver::Start(const std::vector<std::string>& arguments) {
   RunState& s = run_.state;
   Console& con = run_.console;
-  con.SetTextAttr(0x07);
-  ApplyCommandLine(arguments, s);
-  s.CarriedChar = 0;
-  s.RunnerReady = false;
-  if (run_.runner != nullptr) {
-    run_.runner->UseExpandedMemory = true;
-    s.RunnerReady = run_.runner->InitRunner(chain_, kSwapFileName);
+  {
+    // A break before the log is open waits for it, so that the run's
+    // block tells of it.
+    BreakHold hold;
+    con.SetTextAttr(0x07);
+    ApplyCommandLine(arguments, s);
+    s.CarriedChar = 0;
+    s.RunnerReady = false;
+    if (run_.runner != nullptr) {
+      run_.runner->UseExpandedMemory = true;
+      s.RunnerReady = run_.runner->InitRunner(chain_, kSwapFileName);
+    }
+    // The check reports its own way and leaves no log line or mail.
+    if (!run_.read_only) chain_.Install([this](ExitState& exit_state) { ExitReport(run_, exit_state); });
+    run_.log.OpenRunLog();
   }
-  // The check reports its own way and leaves no log line or mail.
-  if (!run_.read_only) chain_.Install([this](ExitState& exit_state) { ExitReport(run_, exit_state); });
-  run_.log.OpenRunLog();
+  CheckBreak();
   s.UploadedCount = 0;
 
   CursorOff(con);

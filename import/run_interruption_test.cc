@@ -104,15 +104,15 @@ TEST_F(RunInterruption, BreakAtEveryCheck) {
     ImportFixture f;
     MakeBbs(f);
     BreakAtCheck(k);
-    RunMorlend(f.dos(), f.console(), {});
+    EXPECT_EQ(RunMorlend(f.dos(), f.console(), {}), 0) << what << ": the report completes";
     BreakAtCheck(0);
     ClearBreak();
 
     std::vector<LogBlock> blocks;
     std::string why;
     ASSERT_TRUE(ParseRunLog(f.LogText(), &blocks, &why)) << what << ": " << why;
-    // Before the log is open the report cannot log: no block at all.
-    if (!blocks.empty()) {
+    // A break before the log is open waits for it: every run has its block.
+    {
       ASSERT_EQ(blocks.size(), 1u) << what;
       const LogBlock& block = blocks[0];
       EXPECT_TRUE(block.closed) << what;

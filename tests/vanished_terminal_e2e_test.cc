@@ -122,6 +122,12 @@ TEST(VanishedTerminal, ClosedAtMomentsSpreadOverTheRun) {
     }
     close(master);
     const int status = WaitProcess(pid);
+    if (status == 128 + SIGHUP) {
+      // Hung up before the program had even begun: nothing was touched.
+      EXPECT_FALSE(fs::exists(root + "/MORLEND.LOG")) << what;
+      EXPECT_FALSE(fs::exists(root + "/DATA/UPLOADS.DIR")) << what;
+      continue;
+    }
     // 255: ended as for a hang-up; 0: it had finished. Never an abort.
     ASSERT_TRUE(status == 255 || status == 0) << what << ": status " << status;
     if (status == 255) ++hung_up;
