@@ -298,7 +298,6 @@ TEST_F(ArchiveStepTest, NoFileIdLeavesTheListingsDescription) {
   Step("UP.ZIP      ");
   EXPECT_EQ(launcher_.calls, 1);
   EXPECT_FALSE(state_.DizFound);
-  EXPECT_FALSE(state_.DizFound);
   EXPECT_EQ(description_, "From the listing");
   EXPECT_EQ(ext_lines_, (std::array<std::string, 4>{"listing 1", "listing 2", "", ""}));
   EXPECT_TRUE(extended_mark_);
