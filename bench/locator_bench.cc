@@ -26,6 +26,7 @@
 #include "runtime/file_system.h"
 #include "screen/bios_keys.h"
 #include "screen/console.h"
+#include "testing/fixed_clock.h"
 
 extern char** environ;
 

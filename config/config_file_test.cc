@@ -12,6 +12,7 @@
 #include "runtime/clock.h"
 #include "runtime/error.h"
 #include "runtime/file_system.h"
+#include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
 
 namespace mrl {

@@ -16,6 +16,7 @@
 #include "import/listing_reader.h"
 #include "import/run_context.h"
 #include "testing/confined_file_system.h"
+#include "testing/fixed_clock.h"
 
 namespace {
 

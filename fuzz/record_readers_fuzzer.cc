@@ -19,6 +19,7 @@
 #include "runtime/exit_chain.h"
 #include "testing/confined_file_system.h"
 #include "testing/files.h"
+#include "testing/fixed_clock.h"
 #include "tools/bbs_tree.h"
 #include "tools/file_list.h"
 

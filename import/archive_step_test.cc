@@ -16,6 +16,7 @@
 #include "runtime/error.h"
 #include "runtime/exit_chain.h"
 #include "runtime/file_system.h"
+#include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
 
 namespace mrl {

@@ -15,6 +15,7 @@
 #include "runtime/error.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
+#include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
 
 namespace mrl {

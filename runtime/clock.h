@@ -23,14 +23,4 @@ class Clock {
 // clock_gettime + localtime_r, so faketime can fix a whole run.
 Clock& SystemClock();
 
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(LocalDateTime now) : now_(now) {}
-  LocalDateTime Now() override { return now_; }
-  void Set(LocalDateTime now) { now_ = now; }
-
- private:
-  LocalDateTime now_;
-};
-
 }  // namespace mrl

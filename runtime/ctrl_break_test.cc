@@ -8,6 +8,7 @@
 #include "runtime/dos.h"
 #include "runtime/error.h"
 #include "runtime/record_file.h"
+#include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
 #include "runtime/text_file.h"
 

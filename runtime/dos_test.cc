@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "runtime/error.h"
+#include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
 
 namespace mrl {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "runtime/dos.h"
+#include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
 
 namespace mrl {

@@ -2,7 +2,7 @@
 //   error.h       RunError, DOS numbers, ErrorLocation, HexWord
 //   exit_chain.h  the exit procedures run on every way out
 //   ctrl_break.h  SIGINT/SIGTERM/SIGHUP as a pending failure 255
-//   clock.h       the local clock (SystemClock, FixedClock for tests)
+//   clock.h       the local clock (SystemClock)
 //   file_system.h the host file system interface (RealFileSystem)
 //   command_line.h the options convention of every program (-h, -V, --)
 //   host_options.h --drive L=DIR

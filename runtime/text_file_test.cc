@@ -7,6 +7,7 @@
 
 #include "runtime/error.h"
 #include "testing/faulty_file_system.h"
+#include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
 
 namespace mrl {

@@ -20,6 +20,7 @@
 #include "runtime/file_system.h"
 #include "screen/console.h"
 #include "testing/files.h"
+#include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
 
 namespace mrl {

@@ -26,6 +26,7 @@
 #include "screen/bios_keys.h"
 #include "screen/console.h"
 #include "testing/files.h"
+#include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
 
 namespace mrl {

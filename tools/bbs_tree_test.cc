@@ -13,6 +13,7 @@
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
 #include "runtime/record_file.h"
+#include "testing/fixed_clock.h"
 #include "tools/sample_bbs.h"
 #include "testing/temp_dir.h"
 

@@ -13,6 +13,7 @@
 #include "runtime/file_system.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
+#include "testing/fixed_clock.h"
 #include "tools/bbs_tree.h"
 #include "tools/sample_bbs.h"
 #include "testing/temp_dir.h"
