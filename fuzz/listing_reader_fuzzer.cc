@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bbsfiles/record_io.h"
@@ -16,29 +15,25 @@
 #include "import/listing_reader.h"
 #include "import/run_context.h"
 #include "testing/confined_file_system.h"
+#include "testing/files.h"
 #include "testing/fixed_clock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 const std::string& Root() {
   static const std::string root = [] {
     const std::string dir = mrl::FuzzScratch();
     fs::create_directories(dir + "/DATA");
     fs::create_directories(dir + "/FILES");
-    WriteFile(dir + "/FILES/FOO.ZIP", std::string(1000, 'f'));
-    WriteFile(dir + "/FILES/A", "a");
+    mrl::WriteFileBytes(dir + "/FILES/FOO.ZIP", std::string(1000, 'f'));
+    mrl::WriteFileBytes(dir + "/FILES/A", "a");
     mrl::UserRecord user;
     user.SetUserName("Sysop");
     std::string users;
     for (int i = 0; i < 2; ++i) users.append(reinterpret_cast<const char*>(user.bytes().data()), user.kSize);
-    WriteFile(dir + "/DATA/USERS.DAT", users);
+    mrl::WriteFileBytes(dir + "/DATA/USERS.DAT", users);
     return dir;
   }();
   return root;
@@ -48,8 +43,8 @@ const std::string& Root() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& root = Root();
-  WriteFile(root + "/FILES/FILES.BBS", std::string(reinterpret_cast<const char*>(data), size));
-  WriteFile(root + "/DATA/AREA.DIR", "");
+  mrl::WriteFileBytes(root + "/FILES/FILES.BBS", std::string(reinterpret_cast<const char*>(data), size));
+  mrl::WriteFileBytes(root + "/DATA/AREA.DIR", "");
   fs::remove(root + "/DATA/EXTENDED.DAT");
 
   mrl::FixedClock clock(mrl::LocalDateTime{});

@@ -1,19 +1,11 @@
 #include "testing/arj_writer.h"
 
+#include "testing/little_endian.h"
 #include "testing/zip_writer.h"
 
 namespace mrl {
 
 namespace {
-
-void Put16(std::string& out, uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 constexpr uint32_t kDosTime = 0x5A953300;
 

@@ -2,18 +2,12 @@
 
 #include <stdexcept>
 
+#include "testing/little_endian.h"
+
 namespace mrl {
 
 namespace {
 
-void Put16(std::string& out, uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 void PutSize(std::string& out, uint32_t v, int level) {
   if (level == 3) {
     Put32(out, v);

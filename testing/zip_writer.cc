@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "testing/little_endian.h"
+
 namespace mrl {
 
 uint32_t Crc32(std::string_view bytes) {
@@ -12,16 +14,6 @@ uint32_t Crc32(std::string_view bytes) {
 }
 
 namespace {
-
-void Put16(std::string& out, uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 std::string BuildZip(const std::vector<ZipMember>& members, bool with_directory) {
   std::string out;
