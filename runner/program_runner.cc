@@ -28,6 +28,15 @@ uint16_t ProgramRunner::RunProgram(const std::string& program_path,
   if (!status.exists) return dos::kFileNotFound;
   if (!status.is_regular) return dos::kAccessDenied;
 
+  // The program's own name is an absolute host path too, as every path the
+  // caller puts on its command line is.
+  if (host_path.empty() || host_path[0] != '/') {
+    std::string cwd;
+    if (dos_.fs().GetCurrentDirectory(&cwd) == 0) {
+      while (host_path.rfind("./", 0) == 0) host_path.erase(0, 2);
+      host_path = cwd + (cwd.ends_with('/') ? "" : "/") + host_path;
+    }
+  }
   std::vector<std::string> argv;
   argv.reserve(arguments.size() + 1);
   argv.push_back(host_path);

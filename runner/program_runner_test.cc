@@ -124,13 +124,28 @@ TEST_F(RunnerTest, LauncherErrorsBecomeDosResults) {
   struct Case {
     int err;
     uint16_t result;
-  } cases[] = {{0, 0}, {ENOMEM, 8}, {EAGAIN, 8}, {ENOENT, 2}, {EACCES, 5}, {ENOEXEC, 5}};
+  } cases[] = {{0, 0},      {ENOMEM, 8},  {EAGAIN, 8},
+               {ENOENT, 2}, {EACCES, 5},  {ENOEXEC, 5},
+               // Started, then ended on its bound or by a break: failed.
+               {ETIMEDOUT, kProgramEnded}, {EINTR, kProgramEnded}};
   for (const Case& c : cases) {
     fake.result = c.err;
     EXPECT_EQ(runner.RunProgram("C:\\BIN\\RUN.SH", {"a b"}), c.result) << c.err;
   }
   EXPECT_EQ(fake.last_path, root_ + "/bin/RUN.SH");
   EXPECT_EQ(fake.last_argv, (std::vector<std::string>{root_ + "/bin/RUN.SH", "a b"}));
+}
+
+TEST_F(RunnerTest, ARelativeProgramNameIsStartedByItsAbsolutePath) {
+  Script("RUN.SH");
+  FakeLauncher fake;
+  ProgramRunner runner(dos_, fake);
+  ASSERT_TRUE(runner.InitRunner(exits_, "MRLSWAP.$$$"));
+  CurrentDirectoryGuard keep_cwd;
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  EXPECT_EQ(runner.RunProgram("bin\\run.sh", {}), 0);
+  EXPECT_EQ(fake.last_path, root_ + "/bin/RUN.SH");
+  EXPECT_EQ(fake.last_argv[0], root_ + "/bin/RUN.SH");
 }
 
 TEST_F(RunnerTest, SecondInitRunnerChangesNothing) {

@@ -123,6 +123,7 @@ TEST(RunLock, TwoMorlendsAtOnceOneRunsTheOtherTouchesNothing) {
 }
 
 TEST(RunLock, MrlcfgAndMorlendExcludeEachOther) {
+  if (!HaveCommand("tmux")) GTEST_SKIP() << "tmux is not installed";
   TempDir tmp;
   const std::string root = tmp.path() + "/bbs";
   MakeTree(root);
