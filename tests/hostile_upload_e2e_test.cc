@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -224,6 +227,35 @@ TEST_F(HostileUpload, BombsAndCraftedDataEndWithinTheirBounds) {
   fs::remove_all(stage);
   ASSERT_LT(bomb.size(), 100000u);
   RunWith("BOMB.ARJ", bomb, "Bomb line");
+}
+
+// A decoder that never ends (as arj did on a crafted header): ARJ.EXE gives
+// up at its own bound, its decoder's process group killed, and the run goes
+// on to the next upload.
+TEST_F(HostileUpload, AHangingDecoderIsEndedAtTheFrontEndsBound) {
+  const std::string stand_in = tmp_.path() + "/hanging-7zz";
+  // It and a child of its own, both named by its path.
+  WriteFileBytes(stand_in,
+                 "#!/bin/sh\nsh -c 'while :; do sleep 1; done' \"$0\" &\n"
+                 "while :; do sleep 1; done\n");
+  chmod(stand_in.c_str(), 0755);
+  chmod(tmp_.path().c_str(), 0755);  // reachable for the decoder's unprivileged user
+  setenv("MORLEND_7ZZ", stand_in.c_str(), 1);
+  ArjMember fastest{"FILE_ID.DIZ", kDiz};
+  fastest.method = 4;  // a method only 7-Zip decodes here
+  fastest.packed = "not really packed";
+  const auto start = Clock::now();
+  RunWith("HANG.ARJ", MakeArj({fastest}), "Listed hostile");
+  unsetenv("MORLEND_7ZZ");
+  EXPECT_GE(Clock::now() - start, std::chrono::seconds(5));
+  // Nothing of it is left running.
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    if (!std::isdigit(static_cast<unsigned char>(entry.path().filename().string()[0]))) continue;
+    std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+    const std::string command((std::istreambuf_iterator<char>(cmdline)), {});
+    EXPECT_EQ(command.find(stand_in), std::string::npos) << entry.path();
+  }
 }
 
 // What an earlier archiver left in the work directory (a link to the
