@@ -13,20 +13,20 @@ namespace mrl {
 namespace {
 
 la_ssize_t ReadSource(archive* a, void* data, const void** block) {
-  static thread_local unsigned char buffer[16384];
-  auto* source = static_cast<ArchiveSource*>(data);
-  const ssize_t got = source->Read(buffer, sizeof buffer);
+  auto* input = static_cast<ZipReader::Input*>(data);
+  ArchiveSource* source = input->source;
+  const ssize_t got = source->Read(input->buffer, sizeof input->buffer);
   if (got < 0) {
     archive_set_error(a, errno, "%s", errno == ETIMEDOUT ? "time limit reached"
                                                          : std::strerror(errno));
     return ARCHIVE_FATAL;
   }
-  *block = buffer;
+  *block = input->buffer;
   return got;
 }
 
 la_int64_t SkipSource(archive* a, void* data, la_int64_t request) {
-  auto* source = static_cast<ArchiveSource*>(data);
+  ArchiveSource* source = static_cast<ZipReader::Input*>(data)->source;
   if (source->Seek(request, SEEK_CUR) < 0) {
     if (source->timed_out()) {
       archive_set_error(a, ETIMEDOUT, "time limit reached");
@@ -38,7 +38,7 @@ la_int64_t SkipSource(archive* a, void* data, la_int64_t request) {
 }
 
 la_int64_t SeekSource(archive* a, void* data, la_int64_t offset, int whence) {
-  auto* source = static_cast<ArchiveSource*>(data);
+  ArchiveSource* source = static_cast<ZipReader::Input*>(data)->source;
   const int64_t position = source->Seek(offset, whence);
   if (position < 0 && source->timed_out()) archive_set_error(a, ETIMEDOUT, "time limit reached");
   return position < 0 ? ARCHIVE_FATAL : position;
@@ -48,7 +48,9 @@ int CloseSource(archive*, void*) { return ARCHIVE_OK; }
 
 }  // namespace
 
-ZipReader::ZipReader(ArchiveSource& source) : source_(source), archive_(archive_read_new()) {
+ZipReader::ZipReader(ArchiveSource& source)
+    : source_(source), archive_(archive_read_new()), input_(std::make_unique<Input>()) {
+  input_->source = &source_;
   // No outer compression filters: an upload is a ZIP archive as it stands,
   // and every filter left out is code an upload cannot reach.
   archive_read_support_format_zip(archive_);
@@ -68,7 +70,7 @@ HeaderStatus ZipReader::Next(MemberHeader& header) {
   error_.clear();
   if (!opened_) {
     opened_ = true;
-    if (archive_read_open2(archive_, &source_, nullptr, ReadSource, SkipSource, CloseSource) !=
+    if (archive_read_open2(archive_, input_.get(), nullptr, ReadSource, SkipSource, CloseSource) !=
         ARCHIVE_OK) {
       return HeaderStatus::kFatal;
     }

@@ -27,9 +27,16 @@ class ZipReader : public MemberReader {
   std::string ErrorText() const override;
   bool TimedOut() const override { return source_.timed_out(); }
 
+  // What libarchive's callbacks get: the source and the block handed out.
+  struct Input {
+    ArchiveSource* source = nullptr;
+    unsigned char buffer[16384];
+  };
+
  private:
   ArchiveSource& source_;
   archive* archive_ = nullptr;
+  std::unique_ptr<Input> input_;
   bool opened_ = false;
   std::string current_;  // stored name of the current member
   int64_t ordinal_ = 0;  // its place among the members of that name
