@@ -98,6 +98,7 @@ TEST_F(RunInterruption, BreakAtEveryCheck) {
     ExpectEveryFileOnce(f, "clean run");
   }
   ASSERT_GT(checks, 20u);
+  RecordProperty("break_checks", static_cast<int>(checks));
   int broken = 0;
   for (unsigned long k = 1; k <= checks; ++k) {
     const std::string what = "break at check " + std::to_string(k);
@@ -135,6 +136,7 @@ TEST_F(RunInterruption, BreakAtEveryCheck) {
     EXPECT_TRUE(blocks.back().closed) << what;
     EXPECT_FALSE(blocks.back().Has("X|Ctrl-Break Abort")) << what;
   }
+  RecordProperty("runs_broken", broken);
   EXPECT_GT(broken, 10);
 }
 

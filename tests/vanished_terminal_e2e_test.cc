@@ -144,6 +144,7 @@ TEST(VanishedTerminal, ClosedAtMomentsSpreadOverTheRun) {
     BbsTree bbs(root);
     EXPECT_EQ(bbs.ReadDir("UPLOADS").size(), static_cast<size_t>(kUploads)) << what;
   }
+  RecordProperty("hung_up", hung_up);
   EXPECT_GT(hung_up, 3);
 }
 
