@@ -16,8 +16,8 @@ inline const std::string& FuzzScratch() {
   // Never destroyed, so the removal at exit can still name it.
   static const std::string& root = *new std::string([] {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/mrl-fuzz-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mrl-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) abort();
     std::atexit([] {
       std::error_code ignored;

@@ -32,7 +32,8 @@ const std::string& Root() {
     mrl::UserRecord user;
     user.SetUserName("Sysop");
     std::string users;
-    for (int i = 0; i < 2; ++i) users.append(reinterpret_cast<const char*>(user.bytes().data()), user.kSize);
+    for (int i = 0; i < 2; ++i)
+      users.append(reinterpret_cast<const char*>(user.bytes().data()), user.kSize);
     mrl::WriteFileBytes(dir + "/DATA/USERS.DAT", users);
     return dir;
   }();
@@ -43,7 +44,8 @@ const std::string& Root() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& root = Root();
-  mrl::WriteFileBytes(root + "/FILES/FILES.BBS", std::string(reinterpret_cast<const char*>(data), size));
+  mrl::WriteFileBytes(root + "/FILES/FILES.BBS",
+                      std::string(reinterpret_cast<const char*>(data), size));
   mrl::WriteFileBytes(root + "/DATA/AREA.DIR", "");
   fs::remove(root + "/DATA/EXTENDED.DAT");
 
@@ -67,9 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.KnownCount = 1;
   try {
     log.OpenRunLog();
-    state.DirFile = std::make_unique<mrl::RecordFile>(dos, "DATA\\AREA.DIR", mrl::FileEntryRecord::kSize);
+    state.DirFile =
+        std::make_unique<mrl::RecordFile>(dos, "DATA\\AREA.DIR", mrl::FileEntryRecord::kSize);
     state.DirFile->Open();
-    state.Listing = std::make_unique<mrl::TextReader>(dos, "FILES\\FILES.BBS", mrl::LineEnds::kHost);
+    state.Listing =
+        std::make_unique<mrl::TextReader>(dos, "FILES\\FILES.BBS", mrl::LineEnds::kHost);
     state.Listing->Open();
     while (!state.Listing->Eof()) {
       if (mrl::ReadListingEntry(run) != mrl::ListingVerdict::kNew) continue;

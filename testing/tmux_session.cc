@@ -13,15 +13,15 @@
 
 namespace mrl {
 
-TmuxSession::TmuxSession(const std::string& command, const std::string& dir, int columns,
-                         int rows)
+TmuxSession::TmuxSession(const std::string& command, const std::string& dir, int columns, int rows)
     : rows_(rows) {
   static int counter = 0;
   name_ = "mrl" + std::to_string(getpid()) + "_" + std::to_string(++counter);
   socket_ = "/tmp/" + name_ + ".sock";
   status_file_ = "/tmp/" + name_ + ".status";
   unlink(status_file_.c_str());
-  const std::string script = command + "; echo $? > " + ShellQuote(status_file_) + "; exec sleep 600";
+  const std::string script =
+      command + "; echo $? > " + ShellQuote(status_file_) + "; exec sleep 600";
   ok_ = std::system(("tmux -S " + socket_ + " -f /dev/null new-session -d -s " + name_ + " -x " +
                      std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
                      ShellQuote(dir) + " " + ShellQuote(script))
@@ -51,7 +51,8 @@ void TmuxSession::Keys(const std::string& key) {
 }
 
 std::vector<std::string> TmuxSession::Capture(bool with_escapes) {
-  std::istringstream in(Tmux("capture-pane -p " + std::string(with_escapes ? "-e " : "") + "-t " + name_));
+  std::istringstream in(
+      Tmux("capture-pane -p " + std::string(with_escapes ? "-e " : "") + "-t " + name_));
   std::vector<std::string> rows;
   std::string line;
   while (std::getline(in, line)) {
@@ -63,7 +64,8 @@ std::vector<std::string> TmuxSession::Capture(bool with_escapes) {
 }
 
 void TmuxSession::Resize(int columns, int rows) {
-  Tmux("resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  Tmux("resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " +
+       std::to_string(rows));
   rows_ = rows;
 }
 

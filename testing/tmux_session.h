@@ -13,8 +13,7 @@ class TmuxSession {
   // Runs the shell command line `command` in `dir` at columns x rows. When
   // it ends the shell records its exit status and waits on, so the last
   // screen stays in the pane as a terminal would show it.
-  TmuxSession(const std::string& command, const std::string& dir, int columns = 80,
-              int rows = 25);
+  TmuxSession(const std::string& command, const std::string& dir, int columns = 80, int rows = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
