@@ -19,9 +19,7 @@ constexpr size_t kReadAheadBytes = 64 * 1024;
 RecordFile::RecordFile(Dos& dos, std::string dos_name, size_t record_size)
     : dos_(dos), name_(std::move(dos_name)), record_size_(record_size == 0 ? 1 : record_size) {}
 
-RecordFile::~RecordFile() {
-  if (file_) file_->Close();
-}
+RecordFile::~RecordFile() = default;
 
 int RecordFile::TryOpen() { return OpenIn(OpenMode::kReadWrite); }
 
@@ -29,10 +27,7 @@ int RecordFile::TryOpenForReading() { return OpenIn(OpenMode::kRead); }
 
 int RecordFile::OpenIn(OpenMode mode) {
   CheckBreak();
-  if (file_) {
-    file_->Close();
-    file_.reset();
-  }
+  file_.Drop();
   std::unique_ptr<HostFile> file;
   if (mode == OpenMode::kRead) {
     std::string host;
@@ -42,7 +37,7 @@ int RecordFile::OpenIn(OpenMode mode) {
     // Opened for reading and writing, so a read-only file cannot be opened.
     return err;
   }
-  file_ = std::move(file);
+  file_.Hold(std::move(file));
   position_ = 0;
   DropReadAhead();
   return 0;
@@ -81,8 +76,7 @@ int RecordFile::TryClose() {
   CheckBreak();
   if (!file_) return dos::kFileNotOpen;
   DropReadAhead();
-  const int err = file_->Close();
-  file_.reset();
+  const int err = file_.Close();
   return DosErrorFromErrno(err);
 }
 
@@ -90,7 +84,7 @@ void RecordFile::Close(SourceLocation where) { RaiseIf(name_, TryClose(), where)
 
 uint32_t RecordFile::Size(SourceLocation where) {
   CheckBreak();
-  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  file_.Require(name_, where);
   int64_t bytes = 0;
   if (const int err = file_->Size(&bytes); err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
   return static_cast<uint32_t>(bytes / static_cast<int64_t>(record_size_));
@@ -104,7 +98,7 @@ bool RecordFile::Eof(SourceLocation where) {
 
 bool RecordFile::BytesLeft(SourceLocation where) {
   CheckBreak();
-  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  file_.Require(name_, where);
   if (Buffered(position_)) return true;
   int64_t bytes = 0;
   if (const int err = file_->Size(&bytes); err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
@@ -113,7 +107,7 @@ bool RecordFile::BytesLeft(SourceLocation where) {
 
 void RecordFile::Seek(uint32_t record, SourceLocation where) {
   CheckBreak();
-  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  file_.Require(name_, where);
   const int err = file_->Seek(static_cast<int64_t>(record) * static_cast<int64_t>(record_size_));
   if (err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
   position_ = record;
@@ -124,7 +118,7 @@ void RecordFile::Read(std::span<uint8_t> record, SourceLocation where) {
   if (record.size() != record_size_) {
     throw std::invalid_argument("RecordFile::Read: buffer is not one record");
   }
-  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  file_.Require(name_, where);
   // The second record read in sequence starts reading ahead; the first is
   // read alone (USERS.DAT: one record per open).
   if (Buffered(position_) || (position_ == read_next_ && ReadAhead())) {
@@ -169,7 +163,7 @@ void RecordFile::WriteBlock(std::span<const uint8_t> records, SourceLocation whe
   if (records.empty() || records.size() % record_size_ != 0) {
     throw std::invalid_argument("RecordFile::WriteBlock: buffer is not whole records");
   }
-  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  file_.Require(name_, where);
   if (read_next_ != UINT32_MAX || ahead_count_ != 0) {
     // Reading ahead moved the host file past the current record.
     DropReadAhead();
@@ -195,7 +189,7 @@ void RecordFile::WriteBlock(std::span<const uint8_t> records, SourceLocation whe
 
 void RecordFile::Truncate(SourceLocation where) {
   CheckBreak();
-  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  file_.Require(name_, where);
   DropReadAhead();
   int err = file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));
   if (err == 0) err = file_->Truncate();

@@ -13,6 +13,7 @@
 
 #include "runtime/dos.h"
 #include "runtime/error.h"
+#include "runtime/file_handle.h"
 
 namespace mrl {
 
@@ -25,7 +26,7 @@ class RecordFile {
 
   const std::string& name() const { return name_; }
   size_t record_size() const { return record_size_; }
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_.is_open(); }
 
   // Existing file, read-write: 2 missing, 3 bad path, 5 read-only.
   int TryOpen();
@@ -75,7 +76,7 @@ class RecordFile {
   Dos& dos_;
   std::string name_;
   size_t record_size_;
-  std::unique_ptr<HostFile> file_;
+  FileHandle file_;
   uint32_t position_ = 0;
   // The record after the last one read, while reading goes on in sequence.
   uint32_t read_next_ = UINT32_MAX;

@@ -7,6 +7,7 @@
 //   command_line.h the options convention of every program (-h, -V, --)
 //   host_options.h --drive L=DIR
 //   dos.h         DOS names, drive map, attributes, delete, find, directories
+//   file_handle.h the host file a record or text file holds open
 //   record_file.h files of fixed-size records
 //   text_file.h   text files read and appended by the DOS rules
 //   whole_file.h  whole-file rewrite by write-beside and rename

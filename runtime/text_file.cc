@@ -26,16 +26,11 @@ bool TextReader::IsLineEnd(uint8_t c) const {
 
 bool TextReader::StopsRead(uint8_t c) const { return c == kCtrlZ || IsLineEnd(c); }
 
-TextReader::~TextReader() {
-  if (file_) file_->Close();
-}
+TextReader::~TextReader() = default;
 
 int TextReader::TryOpen() {
   CheckBreak();
-  if (file_) {
-    file_->Close();
-    file_.reset();
-  }
+  file_.Drop();
   std::string host;
   FileStatus status;
   if (const int err = dos_.Resolve(name_, &host, &status); err != 0) return err;
@@ -45,7 +40,7 @@ int TextReader::TryOpen() {
   if (const int err = dos_.fs().Open(host, OpenMode::kRead, &file); err != 0) {
     return DosErrorFromErrno(err);
   }
-  file_ = std::move(file);
+  file_.Hold(std::move(file));
   if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
   buffer_fill_ = 0;
   buffer_pos_ = 0;
@@ -59,14 +54,13 @@ void TextReader::Open(SourceLocation where) {
 
 void TextReader::Close(SourceLocation where) {
   CheckBreak();
-  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
-  const int err = file_->Close();
-  file_.reset();
+  file_.Require(name_, where);
+  const int err = file_.Close();
   if (err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
 }
 
 int TextReader::Peek(SourceLocation where) {
-  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  file_.Require(name_, where);
   if (buffer_pos_ < buffer_fill_) return buffer_[buffer_pos_];
   if (at_physical_end_) return -1;
   size_t got = 0;
@@ -153,19 +147,14 @@ std::string TextReader::ReadLine(size_t keep, SourceLocation where) {
 TextWriter::TextWriter(Dos& dos, std::string dos_name)
     : dos_(dos), name_(std::move(dos_name)) {}
 
-TextWriter::~TextWriter() {
-  if (file_) file_->Close();
-}
+TextWriter::~TextWriter() = default;
 
 int TextWriter::TryAppend() {
   CheckBreak();
-  if (file_) {
-    file_->Close();
-    file_.reset();
-  }
+  file_.Drop();
   std::unique_ptr<HostFile> file;
   if (const int err = OpenForWriting(dos_, name_, OpenMode::kAppend, &file); err != 0) return err;
-  file_ = std::move(file);
+  file_.Hold(std::move(file));
   return 0;
 }
 
@@ -175,7 +164,7 @@ void TextWriter::Append(SourceLocation where) {
 
 void TextWriter::Write(std::string_view text, SourceLocation where) {
   CheckBreak();
-  if (!file_) RaiseOn(name_, dos::kFileNotOpen, where);
+  file_.Require(name_, where);
   if (text.empty()) return;
   size_t put = 0;
   const int err = file_->Write(text.data(), text.size(), &put);
@@ -197,8 +186,7 @@ void TextWriter::WriteLn(SourceLocation where) { Write("\r\n", where); }
 int TextWriter::TryClose() {
   CheckBreak();
   if (!file_) return dos::kFileNotOpen;
-  const int err = file_->Close();
-  file_.reset();
+  const int err = file_.Close();
   return DosErrorFromErrno(err);
 }
 

@@ -14,6 +14,7 @@
 
 #include "runtime/dos.h"
 #include "runtime/error.h"
+#include "runtime/file_handle.h"
 
 namespace mrl {
 
@@ -28,7 +29,7 @@ class TextReader {
   ~TextReader();
 
   const std::string& name() const { return name_; }
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_.is_open(); }
   // The character ends a line under this reader's rule (CR; LF with host
   // line ends). Ctrl-Z is not one: it ends the file.
   bool IsLineEnd(uint8_t c) const;
@@ -66,7 +67,7 @@ class TextReader {
   Dos& dos_;
   std::string name_;
   LineEnds line_ends_;
-  std::unique_ptr<HostFile> file_;
+  FileHandle file_;
   std::unique_ptr<uint8_t[]> buffer_;
   size_t buffer_fill_ = 0;
   size_t buffer_pos_ = 0;
@@ -82,7 +83,7 @@ class TextWriter {
   TextWriter(Dos& dos, std::string dos_name);
   ~TextWriter();
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_.is_open(); }
   // Opens for appending, creating the file empty when it is missing.
   int TryAppend();
   void Append(SourceLocation where = SourceLocation::current());
@@ -95,7 +96,7 @@ class TextWriter {
  private:
   Dos& dos_;
   std::string name_;
-  std::unique_ptr<HostFile> file_;
+  FileHandle file_;
 };
 
 }  // namespace mrl
