@@ -10,13 +10,12 @@
 
 #include "bbsfiles/record_io.h"
 #include "bbsfiles/user_record.h"
+#include "fuzz/fuzz_run.h"
 #include "fuzz/fuzz_scratch.h"
 #include "import/entry_builder.h"
 #include "import/listing_reader.h"
 #include "import/run_context.h"
-#include "testing/confined_file_system.h"
 #include "testing/files.h"
-#include "testing/fixed_clock.h"
 
 namespace {
 
@@ -49,14 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mrl::WriteFileBytes(root + "/DATA/AREA.DIR", "");
   fs::remove(root + "/DATA/EXTENDED.DAT");
 
-  mrl::FixedClock clock(mrl::LocalDateTime{});
-  // Names from the listing reach no file outside the scratch tree.
-  mrl::ConfinedFileSystem confined(mrl::RealFileSystem(), root);
-  mrl::Dos dos(confined, clock);
-  mrl::Console console;
-  mrl::RunState state;
-  mrl::RunLog log(dos, clock);
-  mrl::RunContext run{dos, console, log, state, nullptr};
+  mrl::FuzzRun fuzz(root);
+  mrl::Dos& dos = fuzz.dos;
+  mrl::RunState& state = fuzz.state;
+  mrl::RunLog& log = fuzz.log;
+  mrl::RunContext& run = fuzz.run;
   state.Config = mrl::ConfigRecord::Default();
   if (size > 0) state.Config.SetExtDescChar(data[0] % 2 ? '+' : '|');
   state.General.SetDataPath("DATA\\");

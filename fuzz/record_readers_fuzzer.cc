@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_run.h"
 #include "fuzz/fuzz_scratch.h"
 #include "import/run_driver.h"
 #include "runtime/error.h"
 #include "runtime/exit_chain.h"
-#include "testing/confined_file_system.h"
 #include "testing/files.h"
-#include "testing/fixed_clock.h"
 #include "tools/bbs_tree.h"
 #include "tools/file_list.h"
 
@@ -87,21 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   fs::current_path(root);
 
-  mrl::FixedClock clock(mrl::LocalDateTime{});
-  mrl::ConfinedFileSystem confined(mrl::RealFileSystem(), root);
-  mrl::Dos dos(confined, clock);
+  mrl::FuzzRun fuzz(root.string());
   {
-    mrl::Console console;
-    mrl::RunState state;
-    mrl::RunLog log(dos, clock);
-    mrl::RunContext run{dos, console, log, state, nullptr};
     mrl::ExitChain chain;
-    mrl::RunDriver driver(run, chain);
+    mrl::RunDriver driver(fuzz.run, chain);
     chain.Run(mrl::RunGuarded([&] { driver.Run({}); }));
   }
   std::ostringstream out;
   std::ostringstream err;
-  mrl::ListFiles(dos, {}, out, err);
+  mrl::ListFiles(fuzz.dos, {}, out, err);
   fs::current_path(mrl::FuzzScratch());
   return 0;
 }
