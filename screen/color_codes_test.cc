@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
+#include "testing/files.h"
 #include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
 
@@ -138,9 +138,7 @@ TEST(ColorCodes, WriteWithoutCodesWritesTheLog) {
     WriteWithoutCodes(log, "^3New |12uploads");
     log.Close();
   }
-  std::ifstream in(dir + "/MORLEND.LOG", std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(content, "New uploads");
+  EXPECT_EQ(ReadFileBytes(dir + "/MORLEND.LOG"), "New uploads");
 }
 
 }  // namespace

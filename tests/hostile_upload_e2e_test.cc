@@ -9,7 +9,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <fstream>
 #include <iterator>
 #include <filesystem>
 #include <functional>
@@ -252,8 +251,7 @@ TEST_F(HostileUpload, AHangingDecoderIsEndedAtTheFrontEndsBound) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator("/proc", ec)) {
     if (!std::isdigit(static_cast<unsigned char>(entry.path().filename().string()[0]))) continue;
-    std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-    const std::string command((std::istreambuf_iterator<char>(cmdline)), {});
+    const std::string command = ReadFileIfExists(entry.path() / "cmdline").value_or("");
     EXPECT_EQ(command.find(stand_in), std::string::npos) << entry.path();
   }
 }
