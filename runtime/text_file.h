@@ -2,7 +2,7 @@
 // right after it is skipped, Ctrl-Z or the physical end ends the file, a
 // bare line feed is an ordinary character. Files that Unix tools write
 // (listings, FILE_ID.DIZ) are read with host line ends: a bare line feed
-// then ends a line too, and CR LF reads exactly as before. Reads stream
+// then ends a line too, and CR LF is still one line end. Reads stream
 // through a buffer, so a line of any length costs no more memory than its
 // kept part.
 #pragma once
