@@ -7,15 +7,14 @@
 
 #include <chrono>
 #include <cerrno>
-#include <sstream>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "runtime/ctrl_break.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 
 namespace mrl {
@@ -177,29 +176,6 @@ TEST_F(SpawnLauncherTest, CallersOpenFilesAreClosedForTheProgram) {
 #endif
 #endif
 
-// A process that has not ended (a zombie has).
-bool Running(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return kill(pid, 0) == 0;
-  const size_t paren = text.rfind(')');
-  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z' &&
-         text[paren + 2] != 'X';
-}
-
-// A killed process that is not our child goes at the kernel's pace.
-bool Gone(int pid) {
-  for (int i = 0; i < 1000 && Running(pid); ++i) usleep(10000);
-  return !Running(pid);
-}
-
-std::vector<int> Pids(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<int> pids;
-  for (int pid; in >> pid;) pids.push_back(pid);
-  return pids;
-}
-
 // No program holds the caller: on its bound the program and everything in
 // its group are ended, SIGTERM ignored or not.
 TEST_F(SpawnLauncherTest, TimeBoundEndsTheWholeGroup) {
@@ -219,18 +195,18 @@ TEST_F(SpawnLauncherTest, TimeBoundEndsTheWholeGroup) {
     EXPECT_EQ(launcher->Launch(program, {program, pids_file}), ETIMEDOUT) << c.what;
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(10)) << c.what;  // not the 30 s it wanted
-    const std::vector<int> pids = Pids(Read("pids"));
+    const std::vector<int> pids = PidsIn(Read("pids"));
     ASSERT_EQ(pids.size(), 2u) << c.what;
-    for (const int pid : pids) EXPECT_TRUE(Gone(pid)) << c.what << " " << pid;
+    for (const int pid : pids) EXPECT_TRUE(ProcessGone(pid)) << c.what << " " << pid;
   }
 }
 
 TEST_F(SpawnLauncherTest, WhatAProgramLeavesInItsGroupEndsWithIt) {
   const std::string program = Script("fork.sh", "sleep 30 & echo $! > \"$1\"");
   EXPECT_EQ(SpawnLauncher().Launch(program, {program, Path("pids")}), 0);
-  const std::vector<int> pids = Pids(Read("pids"));
+  const std::vector<int> pids = PidsIn(Read("pids"));
   ASSERT_EQ(pids.size(), 1u);
-  EXPECT_TRUE(Gone(pids[0]));
+  EXPECT_TRUE(ProcessGone(pids[0]));
 }
 
 TEST_F(SpawnLauncherTest, BreakEndsTheProgram) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "testing/files.h"
@@ -88,6 +90,38 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& dir,
     ExecIn(argv, dir, out);
   }
   return pid;
+}
+
+bool ProcessRunning(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return kill(pid, 0) == 0;
+  const size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z' &&
+         text[paren + 2] != 'X';
+}
+
+bool ProcessGone(int pid) {
+  for (int i = 0; i < 1000 && ProcessRunning(pid); ++i) usleep(10000);
+  return !ProcessRunning(pid);
+}
+
+std::vector<int> PidsIn(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<int> pids;
+  for (int pid; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+bool WaitForFile(const std::string& path, uintmax_t min_size) {
+  const auto holds = [&] {
+    std::error_code error;
+    if (min_size == 0) return std::filesystem::exists(path, error);
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return !error && size >= min_size;
+  };
+  for (int i = 0; i < 6000 && !holds(); ++i) usleep(5000);
+  return holds();
 }
 
 }  // namespace mrl

@@ -2,6 +2,7 @@
 // with its output captured, and a process left running in the background.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,17 @@ int StartProcess(const std::vector<std::string>& argv, const std::string& dir,
                  const std::string& output_file);
 // The status of a started process once it ends, as ProcessResult::status.
 int WaitProcess(int pid);
+
+// A process that has not ended (a zombie has).
+bool ProcessRunning(int pid);
+// Waits up to 10 s for the process to end: one that is not our child goes
+// at the kernel's pace once killed.
+bool ProcessGone(int pid);
+// The process ids written in a text, one after another.
+std::vector<int> PidsIn(const std::string& text);
+
+// Waits up to 30 s for the file to hold at least min_size bytes (to exist,
+// with 0); false when it never did.
+bool WaitForFile(const std::string& path, uintmax_t min_size = 0);
 
 }  // namespace mrl

@@ -7,9 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "testing/zip_writer.h"
+#include "tests/e2e_bbs.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl {
@@ -27,34 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// A process that has not ended (a zombie has).
-bool Running(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return kill(pid, 0) == 0;
-  const size_t paren = text.rfind(')');
-  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z' &&
-         text[paren + 2] != 'X';
-}
-
-// A killed process that is not our child goes at the kernel's pace.
-bool Gone(int pid) {
-  for (int i = 0; i < 1000 && Running(pid); ++i) usleep(10000);
-  return !Running(pid);
-}
-
-std::vector<int> PidsIn(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<int> pids;
-  for (int pid; in >> pid;) pids.push_back(pid);
-  return pids;
-}
-
-bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 3000 && !fs::exists(path); ++i) usleep(10000);
-  return fs::exists(path);
-}
 
 std::string Column(std::string name) {
   name.resize(13, ' ');
@@ -69,10 +40,7 @@ class ArchiverBound : public ::testing::Test {
     root_ = tmp_.path() + "/bbs";
     fs::remove_all(root_);
     bbs_ = std::make_unique<BbsTree>(root_);
-    bbs_->WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
-    bbs_->WriteScheme();
-    bbs_->WriteAreas({{"Uploads", "UPLOADS", "FILES\\"}});
-    bbs_->WriteUsers({{"Sam Sysop", "Sam"}});
+    WriteBbsWithAreas(*bbs_, {{"Uploads", "UPLOADS", "FILES\\"}});
     fs::create_directories(root_ + "/TEMP1");
     const std::string zip = MakeZip({{"FILE_ID.DIZ", "From the archive\r\n"}});
     bbs_->WriteFile("FILES\\A.ZIP", zip);
@@ -95,6 +63,7 @@ class ArchiverBound : public ::testing::Test {
     bbs_->WriteConfig(config);
   }
   std::string Pids() const { return root_ + "/PIDS"; }
+  std::vector<int> PidsWritten() const { return PidsIn(ReadFileIfExists(Pids()).value_or("")); }
   std::string Started() const { return root_ + "/STARTED"; }
   std::string Sleeper(bool ignore_term) const {
     return std::string(ignore_term ? "trap '' TERM\n" : "") + "echo $$ >> '" + Pids() +
@@ -102,7 +71,7 @@ class ArchiverBound : public ::testing::Test {
   }
 
   void ExpectNoArchiverLeft() {
-    for (const int pid : PidsIn(Pids())) EXPECT_TRUE(Gone(pid)) << "process " << pid << " left";
+    for (const int pid : PidsWritten()) EXPECT_TRUE(ProcessGone(pid)) << "process " << pid << " left";
   }
 
   TempDir tmp_;
@@ -124,7 +93,7 @@ TEST_F(ArchiverBound, AnArchiverPastItsBoundFailsAndTheListingDescriptionStands)
     ASSERT_EQ(entries.size(), 2u) << ignore_term;
     EXPECT_EQ(entries[0].Description(), "First upload");
     EXPECT_EQ(entries[1].Description(), "Second upload");
-    EXPECT_EQ(PidsIn(Pids()).size(), 4u);
+    EXPECT_EQ(PidsWritten().size(), 4u);
     ExpectNoArchiverLeft();
     EXPECT_NE(r.output.find("2 file(s) uploaded and 0 duplicate(s)."), std::string::npos);
   }

@@ -4,11 +4,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +14,7 @@
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
+#include "tests/e2e_bbs.h"
 #include "tools/bbs_tree.h"
 #include "tools/sample_bbs.h"
 
@@ -135,10 +134,7 @@ TEST(RunReport, FailedRunGivesItsCodeAndLocation) {
   TempDir t;
   const std::string root = t.Join("bbs");
   BbsTree bbs(root);
-  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
-  bbs.WriteScheme();
-  bbs.WriteAreas({{"Read-only", "RO", "FILES\\"}});
-  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
+  WriteBbsWithAreas(bbs, {{"Read-only", "RO", "FILES\\"}});
   ConfigRecord config = ConfigRecord::Default();
   config.SetNotifySysOp(0);
   bbs.WriteConfig(config);
@@ -176,26 +172,14 @@ TEST(RunReport, RunStoppedBySigtermReportsWhatItDid) {
   TempDir t;
   const std::string root = t.Join("bbs");
   BbsTree bbs(root);
-  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
-  bbs.WriteScheme();
-  bbs.WriteAreas({{"Big", "BIG", "FILES\\"}});
-  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
-  bbs.WriteConfig();
   const int kFiles = 3000;
-  std::string listing;
-  for (int i = 0; i < kFiles; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
-    bbs.WriteUpload(std::string("FILES\\") + name, 10 + i % 50);
-    listing += std::string(name) + "    Caf\x82 number " + std::to_string(i) + "\r\n";
-  }
-  bbs.WriteFile("FILES\\FILES.BBS", listing);
+  WriteBigArea(
+      bbs, kFiles, [](int i) { return 10 + i % 50; },
+      [](int i) { return "Caf\x82 number " + std::to_string(i); });
   const std::string dir = root + "/DATA/BIG.DIR";
   const std::string report_path = t.Join("stopped.json");
   const int pid = StartProcess({BuiltProgram("morlend"), "--report", report_path}, root, t.Join("out.txt"));
-  for (int i = 0; i < 2000 && (!fs::exists(dir) || fs::file_size(dir) < 146 * 20); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  WaitForEntries(dir, 20);
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitProcess(pid), 0);
 
@@ -223,10 +207,7 @@ TEST(RunReport, AReportThatCannotBeWrittenIsSaidOnStderr) {
   TempDir t;
   const std::string root = t.Join("bbs");
   BbsTree bbs(root);
-  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
-  bbs.WriteScheme();
-  bbs.WriteAreas({{"Files", "FILES", "FILES\\"}});
-  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
+  WriteBbsWithAreas(bbs, {{"Files", "FILES", "FILES\\"}});
   bbs.WriteConfig();
   const ProcessResult run = RunProcess({BuiltProgram("morlend"), "--report", t.Join("no/such/dir/r.json")}, root);
   EXPECT_EQ(run.status, 0);

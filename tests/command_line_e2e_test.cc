@@ -5,18 +5,17 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
+#include "tests/e2e_bbs.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl::e2e {
@@ -25,10 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void MakeTree(BbsTree& bbs) {
-  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
-  bbs.WriteScheme();
-  bbs.WriteAreas({{"Utilities", "UTIL", "FILES\\"}});
-  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
+  WriteBbsWithAreas(bbs, {{"Utilities", "UTIL", "FILES\\"}});
   bbs.WriteConfig();
   bbs.WriteUpload("FILES\\FOO.ZIP", 1234);
   bbs.WriteUpload("FILES\\BAR.ZIP", 99);
@@ -202,26 +198,13 @@ TEST(ExitStatus, FailedRunsGiveTheirCodeOnlyWhenAsked) {
 TEST(ExitStatus, CtrlBreakIs255) {
   TempDir t, scratch;
   BbsTree bbs(t.path());
-  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
-  bbs.WriteScheme();
-  bbs.WriteAreas({{"Big", "BIG", "FILES\\"}});
-  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
-  bbs.WriteConfig();
-  std::string listing;
-  for (int i = 0; i < 3000; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
-    bbs.WriteUpload(std::string("FILES\\") + name, 10);
-    listing += std::string(name) + "    a file\r\n";
-  }
-  bbs.WriteFile("FILES\\FILES.BBS", listing);
+  WriteBigArea(
+      bbs, 3000, [](int) { return 10; }, [](int) { return "a file"; });
   const std::string dir = t.path() + "/DATA/BIG.DIR";
   const int pid = StartProcess({"/bin/sh", "-c",
                                 "exec " + BuiltProgram("morlend") + " --exit-status 2>" + ShellQuote(scratch.path() + "/err")},
                                t.path(), scratch.path() + "/out");
-  for (int i = 0; i < 2000 && (!fs::exists(dir) || fs::file_size(dir) < 146 * 20); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  WaitForEntries(dir, 20);
   kill(pid, SIGINT);
   const int status = WaitProcess(pid);
   if (bbs.ReadDir("BIG").size() == 3000u) GTEST_SKIP() << "the run ended before the signal";

@@ -20,6 +20,7 @@
 #include "testing/process.h"
 #include "testing/run_log_check.h"
 #include "testing/temp_dir.h"
+#include "tests/e2e_bbs.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl {
@@ -58,10 +59,7 @@ std::string Name(int i) {
 
 void MakeTree(const std::string& root) {
   BbsTree bbs(root);
-  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
-  bbs.WriteScheme();
-  bbs.WriteAreas({{"Uploads", "UPLOADS", "FILES\\"}});
-  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
+  WriteBbsWithAreas(bbs, {{"Uploads", "UPLOADS", "FILES\\"}});
   bbs.WriteConfig();
   std::string listing;
   for (int i = 0; i < kUploads; ++i) {

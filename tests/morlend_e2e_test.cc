@@ -3,9 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +11,7 @@
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/tmux_session.h"
+#include "tests/e2e_bbs.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl::e2e {
@@ -25,10 +24,7 @@ const std::string kTen = "|14Utilit^3ies|07!";                  // 10 visible
 const std::string kThirty = "^1ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";  // 30 visible
 
 void MakeTree(BbsTree& bbs) {
-  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
-  bbs.WriteScheme();
-  bbs.WriteAreas({{kTen, "TEN", "FILES\\TEN\\"}, {kThirty, "THIRTY", "FILES\\THIRTY\\"}});
-  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
+  WriteBbsWithAreas(bbs, {{kTen, "TEN", "FILES\\TEN\\"}, {kThirty, "THIRTY", "FILES\\THIRTY\\"}});
   bbs.WriteConfig();
   bbs.WriteUpload("FILES\\TEN\\FOO.ZIP", 1234);
   bbs.WriteUpload("FILES\\TEN\\BAR.ZIP", 99);
@@ -84,27 +80,17 @@ INSTANTIATE_TEST_SUITE_P(EverySignal, MorlendSignals, ::testing::Values(SIGINT, 
 TEST_P(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
   TempDir t;
   BbsTree bbs(t.path());
-  bbs.WriteGeneral("DATA\\", "MSGS\\", "TEMP\\");
-  bbs.WriteScheme();
-  bbs.WriteAreas({{"Big", "BIG", "FILES\\"}});
-  bbs.WriteUsers({{"Sam Sysop", "Sam"}});
-  bbs.WriteConfig();
   const int kFiles = 3000;
-  std::string listing;
-  for (int i = 0; i < kFiles; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
-    bbs.WriteUpload(std::string("FILES\\") + name, 10 + i % 50);
-    listing += std::string(name) + "    a description that runs long enough to need a second line, and more\r\n"
-               "             + one continuation line\r\n";
-  }
-  bbs.WriteFile("FILES\\FILES.BBS", listing);
+  WriteBigArea(
+      bbs, kFiles, [](int i) { return 10 + i % 50; },
+      [](int) {
+        return "a description that runs long enough to need a second line, and more\r\n"
+               "             + one continuation line";
+      });
   const std::string dir = t.path() + "/DATA/BIG.DIR";
   const int pid = StartProcess({BuiltProgram("morlend")}, t.path(), t.path() + "/out.txt");
   // Interrupt once the import is under way.
-  for (int i = 0; i < 2000 && (!fs::exists(dir) || fs::file_size(dir) < 146 * 20); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  WaitForEntries(dir, 20);
   kill(pid, GetParam());
   EXPECT_EQ(WaitProcess(pid), 0);
 

@@ -33,11 +33,6 @@ int Poll(int pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 3000 && !fs::exists(path); ++i) usleep(10000);
-  return fs::exists(path);
-}
-
 // The log's lines without their time stamps.
 std::string WithoutTimes(const std::string& log) {
   std::string out;
