@@ -30,8 +30,26 @@ class TerminalTest : public ::testing::Test {
     ASSERT_TRUE(fs::exists(ProgramPath())) << ProgramPath();
   }
   fs::path ConfigFile() const { return scratch.path() / "MORLEND.CFG"; }
+  // The MORLEND.CFG a finished session saved: whole, 1115 bytes.
+  void ReadSaved(std::vector<uint8_t>* saved) const {
+    *saved = ReadBytes(ConfigFile());
+    ASSERT_EQ(saved->size(), 1115u);
+  }
   ScratchDirectory scratch;
 };
+
+// B's locator: waits for the list to show `listed`, moves `downs` rows
+// down and takes that row; the menu then shows `chosen` as ARJ.EXE's
+// location.
+void PickArjLocation(MrlcfgSession& tmux, const std::string& listed, int downs, const std::string& chosen) {
+  tmux.Keys("B");
+  ASSERT_TRUE(tmux.WaitFor("Locations found"));
+  ASSERT_TRUE(tmux.WaitFor(listed));
+  for (int i = 0; i < downs; ++i) tmux.Keys("Down");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Q. Quit"));
+  EXPECT_EQ(tmux.Line(5), " B. Location of ARJ.EXE     : " + chosen);
+}
 
 TEST_F(TerminalTest, MenuKeysAndSave) {
   MrlcfgSession tmux(scratch.path(), "");
@@ -63,8 +81,8 @@ TEST_F(TerminalTest, MenuKeysAndSave) {
   EXPECT_NE(tmux.Line(7), "");
   EXPECT_NE(tmux.Line(12), "");
 
-  const std::vector<uint8_t> saved = ReadBytes(ConfigFile());
-  ASSERT_EQ(saved.size(), 1115u);
+  std::vector<uint8_t> saved;
+  ASSERT_NO_FATAL_FAILURE(ReadSaved(&saved));
   EXPECT_EQ(saved[0], 1);
   EXPECT_EQ(saved[775], 0);
   EXPECT_EQ(saved[1114], '~');
@@ -89,8 +107,8 @@ TEST_F(TerminalTest, EditKeysAndPgDn) {
     ASSERT_TRUE(tmux.WaitFor("Q. Quit"));
     for (const std::string& key : c.keys) tmux.Keys(key);
     ASSERT_EQ(tmux.WaitForExit(), 0);
-    const std::vector<uint8_t> saved = ReadBytes(ConfigFile());
-    ASSERT_EQ(saved.size(), 1115u);
+    std::vector<uint8_t> saved;
+    ASSERT_NO_FATAL_FAILURE(ReadSaved(&saved));
     EXPECT_EQ(saved[1114], c.saved);
   }
 }
@@ -122,8 +140,8 @@ TEST_F(TerminalTest, ExistingFileKeptAndCut) {
   tmux.Keys("Q");
   ASSERT_EQ(tmux.WaitForExit(), 0);
 
-  const std::vector<uint8_t> after = ReadBytes(ConfigFile());
-  ASSERT_EQ(after.size(), 1115u);
+  std::vector<uint8_t> after;
+  ASSERT_NO_FATAL_FAILURE(ReadSaved(&after));
   for (size_t i = 0; i < 1115; ++i) {
     if ((i >= 769 && i <= 773) || i == 775) continue;
     ASSERT_EQ(after[i], before[i]) << "byte " << i;  // Reserved and the rest kept
@@ -147,20 +165,13 @@ TEST_F(TerminalTest, LocatorOnAMappedDrive) {
   Touch(scratch.path() / "c" / "ARJ" / "ARJ.EXE");
   MrlcfgSession tmux(scratch.path(), "--drive C=" + ShellQuote((scratch.path() / "c").string()));
   ASSERT_TRUE(tmux.WaitFor("Q. Quit"));
-  tmux.Keys("B");
-  ASSERT_TRUE(tmux.WaitFor("Locations found"));
-  ASSERT_TRUE(tmux.WaitFor("C:\\UTILITIES\\ARCHIVE\\..."));
   // First the build's own front-end beside the program, then the drive's
   // finds in the order of the search.
-  tmux.Keys("Down");
-  tmux.Keys("Down");
-  tmux.Keys("Enter");
-  ASSERT_TRUE(tmux.WaitFor("Q. Quit"));
-  EXPECT_EQ(tmux.Line(5), " B. Location of ARJ.EXE     : C:\\UTILITIES\\ARCHIVE\\ARJ.EXE");
+  ASSERT_NO_FATAL_FAILURE(PickArjLocation(tmux, "C:\\UTILITIES\\ARCHIVE\\...", 2, "C:\\UTILITIES\\ARCHIVE\\ARJ.EXE"));
   tmux.Keys("Q");
   ASSERT_EQ(tmux.WaitForExit(), 0);
-  const std::vector<uint8_t> saved = ReadBytes(ConfigFile());
-  ASSERT_EQ(saved.size(), 1115u);
+  std::vector<uint8_t> saved;
+  ASSERT_NO_FATAL_FAILURE(ReadSaved(&saved));
   EXPECT_EQ(std::string(saved.begin() + 2, saved.begin() + 2 + saved[1]),
             "C:\\UTILITIES\\ARCHIVE\\ARJ.EXE");
 }
@@ -179,19 +190,13 @@ TEST_F(TerminalTest, At80x24EveryScreenFits) {
   tmux.Keys("~");
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitFor("character  : ~"));
-  tmux.Keys("B");
-  ASSERT_TRUE(tmux.WaitFor("Locations found"));
-  ASSERT_TRUE(tmux.WaitFor("C:\\ARJ\\ARJ.EXE"));
   // The build's own front-end comes first, then the drive's.
-  tmux.Keys("Down");
-  tmux.Keys("Enter");
-  ASSERT_TRUE(tmux.WaitFor("Q. Quit"));
-  EXPECT_EQ(tmux.Line(5), " B. Location of ARJ.EXE     : C:\\ARJ\\ARJ.EXE");
+  ASSERT_NO_FATAL_FAILURE(PickArjLocation(tmux, "C:\\ARJ\\ARJ.EXE", 1, "C:\\ARJ\\ARJ.EXE"));
   tmux.Keys("Q");
   ASSERT_EQ(tmux.WaitForExit(), 0);
   EXPECT_EQ(tmux.Line(5), "Look for the latest update of Morlend at :");
-  const std::vector<uint8_t> saved = ReadBytes(ConfigFile());
-  ASSERT_EQ(saved.size(), 1115u);
+  std::vector<uint8_t> saved;
+  ASSERT_NO_FATAL_FAILURE(ReadSaved(&saved));
   EXPECT_EQ(saved[1114], '~');
 }
 

@@ -17,11 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A clean tree: one area with FOO.ZIP listed and present.
-void WriteCleanTree(ImportFixture& f) {
-  f.WriteBbs({TestArea{}});
+// One area with FOO.ZIP present and the listing given (by default a
+// clean one: FOO.ZIP alone), the area's .DIR knowing the names given.
+void WriteCleanTree(ImportFixture& f, const std::string& listing = "FOO.ZIP      First file\r\n",
+                    const std::vector<std::string>& known = {}) {
+  TestArea area;
+  area.known = known;
+  f.WriteBbs({area});
   f.AddUpload("FOO.ZIP", 300);
-  f.WriteListing("FOO.ZIP      First file\r\n");
+  f.WriteListing(listing);
 }
 
 // Stand-ins for the installation's front-ends: host programs, not DOS ones.
@@ -187,17 +191,13 @@ const TrapCase kTrapCases[] = {
      "long-name", "names verylongfilename.zip, longer than 8.3: a run takes only \"verylongfile\" as its name"},
     {"Utf8Listing",
      [](ImportFixture& f, MorlendOptions&) {
-       f.WriteBbs({TestArea{}});
-       f.AddUpload("FOO.ZIP", 300);
-       f.WriteListing("FOO.ZIP      Caf\xC3\xA9 menu\r\n");
+       WriteCleanTree(f, "FOO.ZIP      Caf\xC3\xA9 menu\r\n");
      },
      "utf8-listing", "is written in UTF-8 (line 1)"},
     {"UnixLineEnds",
      [](ImportFixture& f, MorlendOptions&) {
-       f.WriteBbs({TestArea{}});
-       f.AddUpload("FOO.ZIP", 300);
+       WriteCleanTree(f, "FOO.ZIP      First\nBAR.ZIP      Second\n");
        f.AddUpload("BAR.ZIP", 300);
-       f.WriteListing("FOO.ZIP      First\nBAR.ZIP      Second\n");
      },
      "line-ends", "has 2 line(s) ending in a bare line feed (the first on line 1)"},
     {"ReadOnlyDownloadWithoutCdRomFlag",
@@ -215,19 +215,13 @@ const TrapCase kTrapCases[] = {
                            "is off: a run takes it for absent"},
     {"ReadOnlyDirFile",
      [](ImportFixture& f, MorlendOptions&) {
-       TestArea a;
-       a.known = {"OLD     .ZIP"};
-       f.WriteBbs({a});
-       f.AddUpload("FOO.ZIP", 300);
-       f.WriteListing("FOO.ZIP      First file\r\n");
+       WriteCleanTree(f, "FOO.ZIP      First file\r\n", {"OLD     .ZIP"});
        chmod((f.root() + "/DATA/UTIL.DIR").c_str(), 0444);
      },
      "cannot-write", "DATA\\UTIL.DIR cannot be written (read-only): a run ends with error 5 at area 1"},
     {"ReadOnlyExtendedFile",
      [](ImportFixture& f, MorlendOptions&) {
-       f.WriteBbs({TestArea{}});
-       f.AddUpload("FOO.ZIP", 300);
-       f.WriteListing("FOO.ZIP      First file\r\n             + with a continuation line\r\n");
+       WriteCleanTree(f, "FOO.ZIP      First file\r\n             + with a continuation line\r\n");
        WriteFileBytes(f.root() + "/DATA/EXTENDED.DAT", std::string(204, '\0'));
        chmod((f.root() + "/DATA/EXTENDED.DAT").c_str(), 0444);
      },
@@ -241,9 +235,7 @@ const TrapCase kTrapCases[] = {
      "cannot-write", "MORLEND.LOG cannot be written (read-only): a run ends at once with error 5"},
     {"SameFileTwiceInOneListing",
      [](ImportFixture& f, MorlendOptions&) {
-       f.WriteBbs({TestArea{}});
-       f.AddUpload("FOO.ZIP", 300);
-       f.WriteListing("FOO.ZIP      First\r\nfoo.zip      Again\r\n");
+       WriteCleanTree(f, "FOO.ZIP      First\r\nfoo.zip      Again\r\n");
      },
      "duplicate-in-listing", "names FOO.ZIP more than once: a run imports it once for each line"},
     {"LeftoverFileIdInTheWorkDirectory",
@@ -269,11 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MorlendCheckTraps, ::testing::ValuesIn(kTrapCase
 TEST(MorlendCheck, FileTheBbsUserCouldNotWriteAfterARootRun) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the tree another owner";
   ImportFixture f;
-  TestArea a;
-  a.known = {"OLD     .ZIP"};
-  f.WriteBbs({a});
-  f.AddUpload("FOO.ZIP", 300);
-  f.WriteListing("FOO.ZIP      First file\r\n");
+  WriteCleanTree(f, "FOO.ZIP      First file\r\n", {"OLD     .ZIP"});
   for (const auto& entry : fs::recursive_directory_iterator(f.root())) {
     ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
   }
@@ -294,13 +282,8 @@ TEST(MorlendCheck, FileTheBbsUserCouldNotWriteAfterARootRun) {
 // sources that the real run then reports, and it writes nothing.
 TEST(MorlendCheck, VerdictsAndTextsEqualTheRunThatFollows) {
   ImportFixture f;
-  TestArea a;
-  a.known = {"OLD     .ZIP"};
-  f.WriteBbs({a});
-  f.AddUpload("FOO.ZIP", 300);
-  f.AddUpload("BAR.ZIP", 5000);
+  f.WriteExampleBbs(300, 5000);
   f.AddUpload("OLD.ZIP", 10);
-  f.WriteListing(kExampleListing);
   const std::string before_dir = ReadFileIfExists(f.root() + "/DATA/UTIL.DIR").value_or("");
   const CheckResult check = Check(f);
   EXPECT_EQ(check.status, 0) << check.out;

@@ -32,12 +32,7 @@ RunOutcome RunAll(ImportFixture& f, const std::vector<std::string>& args = {}) {
 
 TEST(RunDriver, ImportsTheExampleListing) {
   ImportFixture f;
-  TestArea area;
-  area.known = {"OLD     .ZIP"};
-  f.WriteBbs({area});
-  f.AddUpload("FOO.ZIP", 1234);
-  f.AddUpload("BAR.ZIP", 300000);
-  f.WriteListing(kExampleListing);
+  f.WriteExampleBbs(1234, 300000);
   RunOutcome r = RunAll(f);
   EXPECT_EQ(r.status, 0);
 

@@ -53,4 +53,24 @@ std::vector<std::string> TreeOf(const std::string& root) {
   return entries;
 }
 
+std::map<std::string, std::string> TreeState(const std::string& root, unsigned parts) {
+  std::map<std::string, std::string> state;
+  for (const std::string& relative : TreeOf(root)) {
+    const std::string path = root + "/" + relative;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    std::string text;
+    if (parts & kEntryMode) text += std::to_string(st.st_mode) + " ";
+    if (parts & kEntryLinks) text += std::to_string(st.st_nlink) + " ";
+    if (parts & kEntrySize) text += std::to_string(st.st_size) + " ";
+    if (parts & kEntryTime) {
+      text += std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " ";
+    }
+    if ((parts & kEntryBytes) && S_ISREG(st.st_mode)) text += "\n" + ReadFileBytes(path);
+    if ((parts & kEntryTarget) && S_ISLNK(st.st_mode)) text += "\n" + std::filesystem::read_symlink(path).string();
+    state[relative] = text;
+  }
+  return state;
+}
+
 }  // namespace mrl

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,19 @@ void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 // Every entry below `root`, as relative paths, sorted; links are listed
 // and not followed.
 std::vector<std::string> TreeOf(const std::string& root);
+
+// The parts of an entry's state that TreeState records.
+enum TreeStatePart : unsigned {
+  kEntryMode = 1,     // type and permission bits
+  kEntryLinks = 2,    // hard link count
+  kEntrySize = 4,
+  kEntryTime = 8,     // modification time, to the nanosecond
+  kEntryBytes = 16,   // a file's bytes
+  kEntryTarget = 32,  // a symbolic link's target
+};
+// Every entry below `root` (as TreeOf names it) with the parts of its state
+// asked for: two calls compare equal when nothing of those changed between.
+std::map<std::string, std::string> TreeState(const std::string& root, unsigned parts);
 
 template <class R>
 std::string RecordBytes(const R& r) {

@@ -87,6 +87,15 @@ void ImportFixture::WriteBbs(const std::vector<TestArea>& areas, int users) {
   WriteFileBytes(root_ + "/DATA/USERS.DAT", user_bytes);
 }
 
+void ImportFixture::WriteExampleBbs(size_t foo_size, size_t bar_size) {
+  TestArea area;
+  area.known = {"OLD     .ZIP"};
+  WriteBbs({area});
+  AddUpload("FOO.ZIP", foo_size);
+  AddUpload("BAR.ZIP", bar_size);
+  WriteListing(kExampleListing);
+}
+
 void ImportFixture::SetUpArea(const std::vector<std::string>& known, const TestArea& area) {
   TestArea a = area;
   a.known = known;

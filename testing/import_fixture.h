@@ -55,6 +55,9 @@ class ImportFixture {
   // Whole-run setup: RENEGADE.DAT, DATA\SCHEME.DAT, DATA\FBASES.DAT,
   // DATA\USERS.DAT (users records; record 1 the SysOp), MORLEND.CFG.
   void WriteBbs(const std::vector<TestArea>& areas, int users = 3);
+  // The whole run of kExampleListing: one area that knows OLD.ZIP, with
+  // FOO.ZIP and BAR.ZIP uploaded (GONE.ZIP is not).
+  void WriteExampleBbs(size_t foo_size, size_t bar_size);
   GeneralRecord general;
   SchemeRecord scheme;
   ConfigRecord config = ConfigRecord::Default();

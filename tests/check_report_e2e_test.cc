@@ -26,17 +26,7 @@ namespace fs = std::filesystem;
 // Every entry of a tree with its kind, mode, size, modification time (to
 // the nanosecond) and, for a file, its bytes.
 std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> snapshot;
-  for (const std::string& relative : TreeOf(root)) {
-    const std::string path = root + "/" + relative;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) continue;
-    std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
-                        std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    if (S_ISREG(st.st_mode)) state += "\n" + ReadFileBytes(path);
-    snapshot[relative] = state;
-  }
-  return snapshot;
+  return TreeState(root, kEntryMode | kEntrySize | kEntryTime | kEntryBytes);
 }
 
 // A report read the way a script would: python3 -m json.tool (or jq) must

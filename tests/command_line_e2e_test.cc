@@ -34,14 +34,7 @@ void MakeTree(BbsTree& bbs) {
 
 // Every entry of the tree with its size and modification time.
 std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> entries;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    struct stat st {};
-    lstat(e.path().c_str(), &st);
-    entries[e.path().string()] = std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) +
-                                 "." + std::to_string(st.st_mtim.tv_nsec);
-  }
-  return entries;
+  return TreeState(root, kEntrySize | kEntryTime);
 }
 
 struct Outputs {

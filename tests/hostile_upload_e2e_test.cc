@@ -44,17 +44,7 @@ const std::string kGoodZip = MakeZip({{"FILE_ID.DIZ", "Good upload\r\nits second
 // Every entry below `root` with what identifies its state: type, mode,
 // links, size and bytes (a link's target).
 std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> state;
-  for (const std::string& e : TreeOf(root)) {
-    const std::string path = root + "/" + e;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) continue;
-    std::string text = std::to_string(st.st_mode) + ":" + std::to_string(st.st_nlink) + ":";
-    if (S_ISREG(st.st_mode)) text += ReadFileBytes(path);
-    if (S_ISLNK(st.st_mode)) text += fs::read_symlink(path).string();
-    state[e] = text;
-  }
-  return state;
+  return TreeState(root, kEntryMode | kEntryLinks | kEntryBytes | kEntryTarget);
 }
 
 class HostileUpload : public ::testing::Test {
