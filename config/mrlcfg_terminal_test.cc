@@ -9,6 +9,7 @@
 
 #include "testing/mrlcfg_fixture.h"
 #include "testing/process.h"
+#include "testing/sgr_parameters.h"
 #include "testing/tmux_session.h"
 
 namespace mrl::testing {
@@ -218,17 +219,9 @@ TEST_F(TerminalTest, NoColourAndAsciiLocaleAndAResize) {
   tmux.Keys("Q");
   ASSERT_EQ(tmux.WaitForExit(), 0);
   // No colour: the pane holds no foreground or background colour.
-  for (size_t at = coloured.find("\x1b["); at != std::string::npos; at = coloured.find("\x1b[", at + 1)) {
-    const size_t end = coloured.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string::npos || coloured[end] != 'm') continue;
-    std::string params = coloured.substr(at + 2, end - at - 2) + ";";
-    for (size_t p = 0; p < params.size();) {
-      const size_t semi = params.find(';', p);
-      const int n = semi == p ? 0 : std::stoi(params.substr(p, semi - p));
-      // 39 and 49 are the default colours, as tmux writes them back.
-      EXPECT_FALSE((n >= 30 && n <= 48 && n != 39) || (n >= 90 && n <= 107)) << coloured;
-      p = semi + 1;
-    }
+  for (const int n : SgrParameters(coloured)) {
+    // 39 and 49 are the default colours, as tmux writes them back.
+    EXPECT_FALSE((n >= 30 && n <= 48 && n != 39) || (n >= 90 && n <= 107)) << coloured;
   }
   // The locale has no characters above 7Fh: none was sent.
   const std::vector<uint8_t> sent = ReadBytes(copy);

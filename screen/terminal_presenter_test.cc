@@ -8,6 +8,7 @@
 #include <string>
 
 #include "screen/screen_helpers.h"
+#include "testing/sgr_parameters.h"
 
 namespace mrl {
 namespace {
@@ -183,16 +184,8 @@ TEST_F(TerminalPresenterTest, NoColourKeepsBoldAndReverseOnly) {
   console_.Flush();
   const std::string drawn = Take();
   // No colour sequence (30-49, 90-107, 38;5 and 48;5) at all.
-  for (size_t at = drawn.find("\x1b["); at != std::string::npos; at = drawn.find("\x1b[", at + 1)) {
-    const size_t end = drawn.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string::npos || drawn[end] != 'm') continue;
-    std::string params = drawn.substr(at + 2, end - at - 2) + ";";
-    for (size_t p = 0; p < params.size();) {
-      const size_t semi = params.find(';', p);
-      const int n = semi == p ? 0 : std::stoi(params.substr(p, semi - p));
-      EXPECT_FALSE((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) << testing::PrintToString(drawn);
-      p = semi + 1;
-    }
+  for (const int n : SgrParameters(drawn)) {
+    EXPECT_FALSE((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) << testing::PrintToString(drawn);
   }
   EXPECT_TRUE(Contains(drawn, info_.Get("rev") + " picked ")) << testing::PrintToString(drawn);
 }

@@ -55,6 +55,15 @@ std::pair<int, int> SummaryCounts(const std::string& text) {
   return {std::stoi(m[1]), std::stoi(m[2])};
 }
 
+// The report's totals are the last summary line of `text` (the screen or
+// MORLEND.LOG); gives that line's two numbers.
+std::pair<int, int> ExpectTotalsOfSummary(const Json& report, const std::string& text) {
+  const std::pair<int, int> counts = SummaryCounts(text);
+  EXPECT_EQ(report["totals"]["uploaded"], counts.first);
+  EXPECT_EQ(report["totals"]["duplicates"], counts.second);
+  return counts;
+}
+
 // What the check and the run must agree on, area by area.
 Json Decisions(const Json& report) {
   Json out = Json::array();
@@ -106,9 +115,7 @@ TEST_P(CheckOnSample, TouchesNothingAndForetellsTheRun) {
   EXPECT_EQ(done["outcome"]["status"], "completed");
   EXPECT_EQ(Decisions(foretold), Decisions(done));
   EXPECT_EQ(foretold["totals"], done["totals"]);
-  const auto [uploaded, duplicates] = SummaryCounts(run.output);
-  EXPECT_EQ(done["totals"]["uploaded"], uploaded);
-  EXPECT_EQ(done["totals"]["duplicates"], duplicates);
+  const auto [uploaded, duplicates] = ExpectTotalsOfSummary(done, run.output);
   EXPECT_EQ(done["summary"], std::to_string(uploaded) + " file(s) uploaded and " + std::to_string(duplicates) +
                                  " duplicate(s).");
   int sources_from_file_id = 0;
@@ -152,10 +159,7 @@ TEST(RunReport, FailedRunGivesItsCodeAndLocation) {
   ASSERT_EQ(report["areas"].size(), 1u);
   EXPECT_EQ(report["areas"][0]["outcome"], "failed");
   EXPECT_EQ(report["areas"][0]["entries"][0]["verdict"], "new");
-  const auto [uploaded, duplicates] = SummaryCounts(run.output);
-  EXPECT_EQ(uploaded, 1);
-  EXPECT_EQ(report["totals"]["uploaded"], uploaded);
-  EXPECT_EQ(report["totals"]["duplicates"], duplicates);
+  EXPECT_EQ(ExpectTotalsOfSummary(report, run.output).first, 1);
 }
 
 TEST(RunReport, RunStoppedBySigtermReportsWhatItDid) {
@@ -176,9 +180,7 @@ TEST(RunReport, RunStoppedBySigtermReportsWhatItDid) {
   const size_t imported = bbs.ReadDir("BIG").size();
   RecordProperty("imported_before_signal", static_cast<int>(imported));
   const Json report = ReadReport(report_path);
-  const auto [uploaded, duplicates] = SummaryCounts(bbs.ReadFile("MORLEND.LOG"));
-  EXPECT_EQ(report["totals"]["uploaded"], uploaded);
-  EXPECT_EQ(report["totals"]["duplicates"], duplicates);
+  ExpectTotalsOfSummary(report, bbs.ReadFile("MORLEND.LOG"));
   EXPECT_EQ(report["totals"]["uploaded"], imported);
   if (imported < static_cast<size_t>(kFiles)) {
     EXPECT_EQ(report["outcome"]["status"], "break");
