@@ -20,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+#include "archivers/output_file.h"
+
 namespace mrl {
 
 namespace {
@@ -168,17 +170,6 @@ struct Pipe {
     read = write = -1;
   }
 };
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t put = write(fd, data.data() + done, data.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
 
 // Reads both pipes until they close, the output passes `limit` or the
 // deadline comes.

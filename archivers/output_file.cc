@@ -17,6 +17,8 @@ int OpenDirectoryNoFollow(const std::string& path) {
   return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+}  // namespace
+
 bool WriteAll(int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
@@ -27,8 +29,6 @@ bool WriteAll(int fd, const std::string& data) {
   }
   return true;
 }
-
-}  // namespace
 
 int OpenDestination(const std::string& dest, std::string& error) {
   std::string path = dest;

@@ -22,4 +22,8 @@ enum class WriteOutcome { kWritten, kKept, kRefused };
 WriteOutcome WriteOutput(int dest_fd, const std::string& name, const std::string& data,
                          bool overwrite, std::string& error);
 
+// Writes all of `data` to `fd`, going on after a signal; false on a short
+// or failed write.
+bool WriteAll(int fd, const std::string& data);
+
 }  // namespace mrl

@@ -9,8 +9,21 @@ namespace mrl {
 
 namespace {
 
+// The byte being filled and the bytes done, for both bit orders.
+class BitBytes {
+ protected:
+  void Flush() {
+    out_.push_back(static_cast<char>(current_));
+    current_ = 0;
+    filled_ = 0;
+  }
+  std::string out_;
+  uint8_t current_ = 0;
+  int filled_ = 0;
+};
+
 // Bits packed from the least significant end of each byte (ZIP's order).
-class LsbBits {
+class LsbBits : BitBytes {
  public:
   void Put(uint32_t value, int count) {
     for (int i = 0; i < count; ++i) {
@@ -22,20 +35,10 @@ class LsbBits {
     if (filled_ > 0) Flush();
     return out_;
   }
-
- private:
-  void Flush() {
-    out_.push_back(static_cast<char>(current_));
-    current_ = 0;
-    filled_ = 0;
-  }
-  std::string out_;
-  uint8_t current_ = 0;
-  int filled_ = 0;
 };
 
 // Bits packed from the most significant end (LHA's order).
-class MsbBits {
+class MsbBits : BitBytes {
  public:
   void Put(uint32_t value, int count) {
     for (int i = count - 1; i >= 0; --i) {
@@ -50,16 +53,6 @@ class MsbBits {
     }
     return out_;
   }
-
- private:
-  void Flush() {
-    out_.push_back(static_cast<char>(current_));
-    current_ = 0;
-    filled_ = 0;
-  }
-  std::string out_;
-  uint8_t current_ = 0;
-  int filled_ = 0;
 };
 
 }  // namespace
