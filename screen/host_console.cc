@@ -1,6 +1,5 @@
 #include "screen/host_console.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,8 +17,6 @@ namespace mrl {
 
 namespace {
 
-bool TerminalSize(int fd, int* columns, int* rows) { return ReadTerminalSize(fd, columns, rows); }
-
 // NO_COLOR set to anything but the empty text.
 bool NoColour() {
   const char* value = std::getenv("NO_COLOR");
@@ -34,7 +31,7 @@ void AttachHostConsole(Console& console, bool want_keyboard) {
   if (info && !info->Get("cup").empty()) {
     TerminalPresenter::Options options;
     int columns = 0, rows = 0;
-    if (TerminalSize(STDOUT_FILENO, &columns, &rows)) {
+    if (ReadTerminalSize(STDOUT_FILENO, &columns, &rows)) {
       options.columns = columns;
       options.rows = rows;
     }
@@ -43,7 +40,7 @@ void AttachHostConsole(Console& console, bool want_keyboard) {
     // The editor's view follows its cursor; the import shows its newest lines.
     options.follow_cursor = want_keyboard;
     options.resized = [](int* new_columns, int* new_rows) {
-      return TakeWindowSizeChange() && TerminalSize(STDOUT_FILENO, new_columns, new_rows);
+      return TakeWindowSizeChange() && ReadTerminalSize(STDOUT_FILENO, new_columns, new_rows);
     };
     InstallWindowSizeHandler();
     console.SetPresenter(std::make_unique<TerminalPresenter>(
@@ -65,7 +62,7 @@ void AttachHostConsole(Console& console, bool want_keyboard) {
 bool TerminalAtLeast(int columns, int rows) {
   if (!isatty(STDOUT_FILENO)) return true;
   int have_columns = 0, have_rows = 0;
-  if (!TerminalSize(STDOUT_FILENO, &have_columns, &have_rows)) return true;
+  if (!ReadTerminalSize(STDOUT_FILENO, &have_columns, &have_rows)) return true;
   return have_columns >= columns && have_rows >= rows;
 }
 
