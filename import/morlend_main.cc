@@ -21,16 +21,6 @@
 
 namespace {
 
-// Where the installation keeps its archiver front-ends.
-std::vector<std::string> FrontEndDirectories() {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return {};
-  std::string dir(self, static_cast<size_t>(n));
-  dir.resize(dir.find_last_of('/') + 1);
-  return mrl::FrontEndCandidates(dir);
-}
-
 std::vector<uint32_t> Groups() {
   std::vector<uint32_t> groups{static_cast<uint32_t>(getegid())};
   gid_t list[NGROUPS_MAX];
@@ -67,7 +57,7 @@ int main(int argc, char** argv) {
     // The check prints its own lines; the run's screen is shown nowhere.
     options.traps.uid = static_cast<uint32_t>(geteuid());
     options.traps.groups = Groups();
-    options.traps.front_end_dirs = FrontEndDirectories();
+    options.traps.front_end_dirs = mrl::OwnFrontEndCandidates();
     options.charset = mrl::LocaleCharset();
     const char* tmpdir = std::getenv("TMPDIR");
     if (tmpdir != nullptr && tmpdir[0] == '/') options.scratch_base = tmpdir;

@@ -30,14 +30,18 @@ std::vector<std::string> FrontEndCandidates(const std::string& self_dir) {
   return {self + "archivers/", self, WithSlash(self + MORLEND_BIN_TO_FRONT_ENDS)};
 }
 
-std::vector<std::string> FrontEndDirectoriesHolding(const std::string& file_name) {
+std::vector<std::string> OwnFrontEndCandidates() {
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return {};
   std::string self(exe, static_cast<size_t>(n));
   self.erase(self.rfind('/') + 1);
+  return FrontEndCandidates(self);
+}
+
+std::vector<std::string> FrontEndDirectoriesHolding(const std::string& file_name) {
   std::vector<std::string> found;
-  for (const std::string& candidate : FrontEndCandidates(self)) {
+  for (const std::string& candidate : OwnFrontEndCandidates()) {
     const std::string dir = Canonical(candidate);
     if (dir.empty()) continue;
     struct stat st {};

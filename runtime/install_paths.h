@@ -14,8 +14,12 @@ namespace mrl {
 // relative to it (bin/../libexec/morlend). Each ends in "/".
 std::vector<std::string> FrontEndCandidates(const std::string& self_dir);
 
-// The candidates for this program that hold the file name; the directory
-// of /proc/self/exe is self_dir.
+// FrontEndCandidates for this program, the directory of /proc/self/exe;
+// empty when that cannot be read.
+std::vector<std::string> OwnFrontEndCandidates();
+
+// This program's candidates that hold the file name, each once in its
+// canonical form.
 std::vector<std::string> FrontEndDirectoriesHolding(const std::string& file_name);
 
 }  // namespace mrl
