@@ -83,11 +83,21 @@ class ExtendedFile {
   uint32_t count_ = 0;
 };
 
+// The file's size in bytes: whole 128-byte blocks and the last one's bytes.
+uint32_t EntrySize(const FileEntryRecord& e) {
+  return static_cast<uint32_t>(e.Blocks()) * 128 + e.TailBytes();
+}
+
+// Why an area's .DIR file could not be opened.
+std::string DirOpenNote(int rc) {
+  return rc == dos::kFileNotFound ? "does not exist yet" : ErrorText(static_cast<uint16_t>(rc));
+}
+
 void PrintEntry(const FileEntryRecord& e, ExtendedFile& extended, std::ostream& out) {
-  const uint32_t size = static_cast<uint32_t>(e.Blocks()) * 128 + e.TailBytes();
   char line[160];
-  std::snprintf(line, sizeof line, "  %-12s %9u  %-8s %6d pts  ", DisplayName(e.FileName()).c_str(),
-                size, e.DateText().c_str(), e.FilePoints());
+  std::snprintf(line, sizeof line, "  %-12s %9u  %-8s %6d pts  ",
+                DisplayEntryName(e.FileName()).c_str(), EntrySize(e), e.DateText().c_str(),
+                e.FilePoints());
   out << line << e.UploaderName() << " (#" << e.UploaderNum() << ")\n";
   out << "      " << e.Description() << "\n";
   if (e.ExtPointer() < 0) return;
@@ -106,7 +116,7 @@ void PrintEntry(const FileEntryRecord& e, ExtendedFile& extended, std::ostream& 
 Json EntryListJson(const FileEntryRecord& e, ExtendedFile& extended) {
   EntryFields fields;
   fields.entry_name = e.FileName();
-  fields.size = static_cast<uint32_t>(e.Blocks()) * 128 + e.TailBytes();
+  fields.size = EntrySize(e);
   fields.description = e.Description();
   std::string note;
   if (e.ExtPointer() >= 0) {
@@ -137,7 +147,7 @@ Json AreaListJson(Dos& dos, int number, const FileAreaRecord& area, const std::s
   RecordFile dir(dos, dir_name, FileEntryRecord::kSize);
   const int rc = dir.TryOpen();
   if (rc != 0) {
-    json["note"] = rc == dos::kFileNotFound ? "does not exist yet" : ErrorText(static_cast<uint16_t>(rc));
+    json["note"] = DirOpenNote(rc);
   } else {
     const uint32_t count = dir.Size();
     FileEntryRecord entry;
@@ -164,8 +174,7 @@ void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::stri
   RecordFile dir(dos, dir_name, FileEntryRecord::kSize);
   const int rc = dir.TryOpen();
   if (rc != 0) {
-    out << ": " << (rc == dos::kFileNotFound ? "does not exist yet" : ErrorText(static_cast<uint16_t>(rc)))
-        << "\n\n";
+    out << ": " << DirOpenNote(rc) << "\n\n";
     return;
   }
   const uint32_t count = dir.Size();
@@ -183,8 +192,6 @@ void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::stri
 }
 
 }  // namespace
-
-std::string DisplayName(std::string_view entry_name) { return DisplayEntryName(entry_name); }
 
 int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out,
               std::ostream& err, ListFormat format) {

@@ -4,7 +4,6 @@
 
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "runtime/dos.h"
@@ -22,8 +21,5 @@ namespace mrl {
 enum class ListFormat { kText, kJson };
 int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out,
               std::ostream& err, ListFormat format = ListFormat::kText);
-
-// "FOO     .ZIP" as FOO.ZIP; an empty extension loses its dot.
-std::string DisplayName(std::string_view entry_name);
 
 }  // namespace mrl

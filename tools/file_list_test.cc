@@ -38,14 +38,6 @@ TEST(AreaNameWithoutCodesTest, LeavesOutCaretAndBarCodes) {
   for (const auto& c : cases) EXPECT_EQ(WithoutCodes(c.text), c.visible) << c.text;
 }
 
-TEST(DisplayNameTest, TrimsThePaddedForm) {
-  EXPECT_EQ(DisplayName("FOO     .ZIP"), "FOO.ZIP");
-  EXPECT_EQ(DisplayName("ABCDEFGH.ZIP"), "ABCDEFGH.ZIP");
-  EXPECT_EQ(DisplayName("README  .   "), "README");
-  EXPECT_EQ(DisplayName("NODOT       "), "NODOT");
-  EXPECT_EQ(DisplayName(""), "");
-}
-
 // ListFiles reads RENEGADE.DAT in the current directory.
 class FileListTest : public ::testing::Test {
  protected:
