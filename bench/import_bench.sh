@@ -19,17 +19,9 @@ while (($#)); do
   esac
 done
 
-# What the benchmark needs beyond the build: hyperfine, GNU time, tmux, strace.
-need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
-[[ -x /usr/bin/time ]] || need+=(time)
-command -v tmux >/dev/null || need+=(tmux)
-((do_strace)) && ! command -v strace >/dev/null && need+=(strace)
-if ((${#need[@]})); then
-  sudo_cmd=""; [[ $(id -u) -ne 0 ]] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${need[@]}"
-fi
+# What the benchmark needs beyond the build: hyperfine, GNU time, tmux,
+# strace, jq.
+"$(dirname "$0")/../scripts/install-deps.sh" --bench
 
 build=$(cd "$build" && pwd)
 morlend=$build/morlend floor=$build/bench/import_floor tree=$build/bench/import_bench_tree

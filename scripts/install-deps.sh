@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a use needs, if missing:
-#   scripts/install-deps.sh [--tests] [--fuzz] [--package]
+#   scripts/install-deps.sh [--tests] [--fuzz] [--package] [--bench]
 # Always what builds and runs the programs; --tests adds what the test suite
 # needs, --fuzz clang and the fuzzer runtime of the clang installed,
-# --package what builds and checks the Debian package.
+# --package what builds and checks the Debian package, --bench what the
+# benchmarks time and measure with.
 set -euo pipefail
 
 # Build: compiler and tools, the terminal, archive and sandbox libraries
@@ -22,7 +23,8 @@ for use in "$@"; do
                  ncurses-term jq) ;;
     --fuzz) packages+=(clang); fuzz=1 ;;
     --package) packages+=(debhelper dpkg-dev fakeroot lintian) ;;
-    *) sed -n '2,6p' "$0" >&2; exit 2 ;;
+    --bench) packages+=(hyperfine time tmux strace jq) ;;
+    *) sed -n '2,7p' "$0" >&2; exit 2 ;;
   esac
 done
 
