@@ -5,15 +5,6 @@
 
 namespace mrl {
 
-std::string HostParent(const std::string& host_path) {
-  std::string path = host_path;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 int CheckWritable(FileSystem& fs, const std::string& host_path, const FileStatus& status,
                   bool may_create) {
   if (status.exists && (status.is_regular || status.is_directory)) {

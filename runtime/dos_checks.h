@@ -10,9 +10,6 @@
 
 namespace mrl {
 
-// The directory holding a host path ("." for a bare name).
-std::string HostParent(const std::string& host_path);
-
 // May host_path, whose status the lookup gave, be opened for writing? An
 // existing file must be a non-directory without the read-only attribute; a
 // missing one (when may_create) needs an existing, writable directory.

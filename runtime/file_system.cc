@@ -13,6 +13,16 @@
 #include <cstring>
 
 namespace mrl {
+
+std::string HostParent(const std::string& host_path) {
+  std::string path = host_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 namespace {
 
 constexpr uint32_t kDosHiddenBit = 0x02;
@@ -88,8 +98,6 @@ bool HasDosHiddenBit(const std::string& path) {
          (attributes & kDosHiddenBit) != 0;
 }
 
-// Reads and writes at a position kept here (pread, pwrite), so a seek is
-// no host call; a file opened for appending writes at its end.
 FileStatus StatusOf(const struct stat& st) {
   FileStatus status;
   status.exists = true;
@@ -106,6 +114,8 @@ FileStatus StatusOf(const struct stat& st) {
   return status;
 }
 
+// Reads and writes at a position kept here (pread, pwrite), so a seek is
+// no host call; a file opened for appending writes at its end.
 class PosixFile : public HostFile {
  public:
   PosixFile(int fd, bool append) : fd_(fd), append_(append) {}
@@ -207,21 +217,11 @@ class PosixFile : public HostFile {
   int64_t status_size_ = -1;  // from Status(), until the next operation
 };
 
-// The directory holding a host path ("." for a bare name).
-std::string ParentOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  const size_t slash = p.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return p.substr(0, slash);
-}
-
 // Root makes files on the BBS's behalf: a new entry gets the owner and
 // group of its directory, so the BBS's own user can go on using it.
 void OwnLikeParent(const std::string& path, int fd) {
   struct stat parent;
-  if (::stat(ParentOf(path).c_str(), &parent) != 0) return;
+  if (::stat(HostParent(path).c_str(), &parent) != 0) return;
   if (fd >= 0) {
     if (::fchown(fd, parent.st_uid, parent.st_gid) != 0) {
       // The file stays root's; it was made all the same.
@@ -259,10 +259,7 @@ class PosixFileSystem : public FileSystem {
       case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
       case OpenMode::kAppend: flags |= O_WRONLY | O_APPEND; break;
     }
-    int fd;
-    do {
-      fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenFile(path, flags);
     if (fd < 0) return errno;
     *file = std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend);
     return 0;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cerrno>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -99,6 +98,9 @@ class FileSystem {
 };
 
 FileSystem& RealFileSystem();
+
+// The directory holding a host path ("." for a bare name).
+std::string HostParent(const std::string& host_path);
 
 // Passes every call to another file system; tests override what they need.
 class ForwardingFileSystem : public FileSystem {
