@@ -1,13 +1,12 @@
 #include "archivers/arj_reader.h"
 
 #include <lhasa.h>
-#include <zlib.h>
 
 #include <algorithm>
-
 #include <cstring>
 
 #include "archivers/confined_decoder.h"
+#include "archivers/header_fields.h"
 
 namespace mrl {
 
@@ -20,18 +19,6 @@ constexpr int64_t kMaxPacked = 64 << 20;  // a FILE_ID.DIZ is never near this
 enum Flag : uint8_t { kGarbled = 0x01, kVolume = 0x04, kExtFile = 0x08 };
 enum FileType : uint8_t { kBinary = 0, kText = 1 };
 constexpr char kUnixSpecial = 'U';  // extended header of a link or device
-
-uint16_t U16(const std::string& s, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(s[at]) |
-                               static_cast<unsigned char>(s[at + 1]) << 8);
-}
-uint32_t U32(const std::string& s, size_t at) {
-  return U16(s, at) | static_cast<uint32_t>(U16(s, at + 2)) << 16;
-}
-uint32_t Crc32(const std::string& s) {
-  return static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
-}
 
 }  // namespace
 
@@ -47,7 +34,7 @@ ArjReader::Got ArjReader::ReadHeader(int64_t at, RawHeader& raw) {
     error_ = "no ARJ header where one belongs";
     return Got::kBad;
   }
-  const size_t size = U16(std::string(id, 4), 2);
+  const size_t size = Le16(id + 2);
   if (size == 0) return Got::kEnd;
   if (size < 30 || size > kMaxBasicHeader) {
     error_ = "header size out of range";
@@ -60,7 +47,7 @@ ArjReader::Got ArjReader::ReadHeader(int64_t at, RawHeader& raw) {
     error_ = "header cut short";
     return Got::kBad;
   }
-  if (U32(crc, 0) != Crc32(raw.basic)) {
+  if (Le32(crc.data()) != Crc32(raw.basic)) {
     error_ = "header CRC mismatch";
     return Got::kBad;
   }
@@ -74,7 +61,7 @@ ArjReader::Got ArjReader::ReadHeader(int64_t at, RawHeader& raw) {
     }
     raw.bytes += ext_size;
     pos += 2;
-    const size_t length = U16(ext_size, 0);
+    const size_t length = Le16(ext_size.data());
     if (length == 0) break;
     if (n == kMaxExtendedHeaders || length > kMaxBasicHeader) {
       error_ = "too many or too large extended headers";
@@ -82,7 +69,7 @@ ArjReader::Got ArjReader::ReadHeader(int64_t at, RawHeader& raw) {
     }
     std::string ext(length + 4, '\0');
     if (!source_.ReadAt(pos, ext.data(), ext.size()) ||
-        U32(ext, length) != Crc32(ext.substr(0, length))) {
+        Le32(ext.data() + length) != Crc32(std::string_view(ext).substr(0, length))) {
       error_ = "extended header damaged";
       return Got::kBad;
     }
@@ -120,9 +107,9 @@ HeaderStatus ArjReader::Next(MemberHeader& header) {
   const uint8_t flags = static_cast<uint8_t>(basic[4]);
   method_ = static_cast<uint8_t>(basic[5]);
   const uint8_t type = static_cast<uint8_t>(basic[6]);
-  packed_ = U32(basic, 12);
-  size_ = U32(basic, 16);
-  crc_ = U32(basic, 20);
+  packed_ = Le32(basic.data() + 12);
+  size_ = Le32(basic.data() + 16);
+  crc_ = Le32(basic.data() + 20);
   data_at_ = current_.end;
   next_ = data_at_ + packed_;
   if (next_ > source_.Size()) {

@@ -1,10 +1,9 @@
 #include "archivers/legacy_zip.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "archivers/confined_decoder.h"
+#include "archivers/header_fields.h"
 
 namespace mrl {
 
@@ -12,10 +11,6 @@ namespace {
 
 constexpr int64_t kMaxPacked = 64 << 20;  // a FILE_ID.DIZ is never near this
 
-uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const unsigned char* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 void Put16(std::string& out, uint32_t v) {
   out += static_cast<char>(v & 0xFF);
   out += static_cast<char>((v >> 8) & 0xFF);
@@ -50,23 +45,23 @@ bool LegacyZip::LoadDirectory() {
   if (tail_size < 22 || !source_.ReadAt(size - tail_size, tail.data(), tail.size())) return false;
   const size_t end = tail.rfind(std::string("PK\x05\x06", 4));
   if (end == std::string::npos || end + 22 > tail.size()) return false;
-  const auto* eocd = reinterpret_cast<const unsigned char*>(tail.data() + end);
-  const uint32_t dir_size = U32(eocd + 12), dir_offset = U32(eocd + 16);
+  const char* eocd = tail.data() + end;
+  const uint32_t dir_size = Le32(eocd + 12), dir_offset = Le32(eocd + 16);
   if (dir_size > 64u << 20 || int64_t{dir_offset} + dir_size > size) return false;
   std::string dir(dir_size, '\0');
   if (!source_.ReadAt(dir_offset, dir.data(), dir.size())) return false;
   size_t at = 0;
   while (at + 46 <= dir.size() && dir.compare(at, 4, "PK\x01\x02", 4) == 0) {
-    const auto* p = reinterpret_cast<const unsigned char*>(dir.data() + at);
-    const size_t name_len = U16(p + 28), extra_len = U16(p + 30), comment_len = U16(p + 32);
+    const char* p = dir.data() + at;
+    const size_t name_len = Le16(p + 28), extra_len = Le16(p + 30), comment_len = Le16(p + 32);
     if (at + 46 + name_len > dir.size()) break;
     Entry e;
-    e.flags = U16(p + 8);
-    e.method = U16(p + 10);
-    e.crc = U32(p + 16);
-    e.packed = U32(p + 20);
-    e.size = U32(p + 24);
-    e.local_offset = U32(p + 42);
+    e.flags = Le16(p + 8);
+    e.method = Le16(p + 10);
+    e.crc = Le32(p + 16);
+    e.packed = Le32(p + 20);
+    e.size = Le32(p + 24);
+    e.local_offset = Le32(p + 42);
     e.name = dir.substr(at + 46, name_len);
     entries_.push_back(std::move(e));
     at += 46 + name_len + extra_len + comment_len;
@@ -129,13 +124,13 @@ LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, i
     return outcome;
   }
   outcome.status = Status::kDamaged;
-  unsigned char local[30];
+  char local[30];
   if (!source_.ReadAt(e.local_offset, local, sizeof local) ||
-      std::string(reinterpret_cast<char*>(local), 4) != "PK\x03\x04") {
+      std::string_view(local, 4) != "PK\x03\x04") {
     outcome.error = "local header not found";
     return outcome;
   }
-  const int64_t data_at = int64_t{e.local_offset} + 30 + U16(local + 26) + U16(local + 28);
+  const int64_t data_at = int64_t{e.local_offset} + 30 + Le16(local + 26) + Le16(local + 28);
   if (e.packed > kMaxPacked || data_at + e.packed > source_.Size()) {
     outcome.error = "member data past the end of the archive";
     return outcome;
@@ -156,9 +151,7 @@ LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, i
     outcome.status = Status::kOk;
     return outcome;
   }
-  const uint32_t crc = static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-  if (run.exit_status != 0 || data.size() != e.size || crc != e.crc) {
+  if (run.exit_status != 0 || data.size() != e.size || Crc32(data) != e.crc) {
     outcome.error = std::string(MethodName(e.method)) + " data: " +
                     (run.exit_status != 0 ? run.error : "CRC or size mismatch");
     data.clear();
