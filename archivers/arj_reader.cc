@@ -208,7 +208,7 @@ DataStatus ArjReader::DecodeLzh(const std::string& packed, int64_t limit, std::s
   LHADecoder* decoder =
       lha_decoder_new(lha_decoder_for_name(kMethod), ReadPacked, &input, size_);
   if (decoder == nullptr) return DataStatus::kUnsupported;
-  uint8_t chunk[16384];
+  char chunk[16384];
   for (;;) {
     if (source_.PastDeadline()) {
       lha_decoder_free(decoder);
@@ -216,15 +216,12 @@ DataStatus ArjReader::DecodeLzh(const std::string& packed, int64_t limit, std::s
       error_ = "time limit reached";
       return DataStatus::kFatal;
     }
-    const size_t got = lha_decoder_read(decoder, chunk, sizeof chunk);
+    const size_t got = lha_decoder_read(decoder, reinterpret_cast<uint8_t*>(chunk), sizeof chunk);
     if (got == 0) break;
-    const size_t room = static_cast<size_t>(limit) - data.size();
-    if (got > room) {
-      data.append(reinterpret_cast<char*>(chunk), room);
+    if (AppendUpTo(data, chunk, got, limit)) {
       cut = true;
       break;
     }
-    data.append(reinterpret_cast<char*>(chunk), got);
   }
   lha_decoder_free(decoder);
   const DataStatus status = Checked(data, cut);

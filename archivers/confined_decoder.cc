@@ -20,6 +20,7 @@
 #include <cstring>
 #include <vector>
 
+#include "archivers/member_reader.h"
 #include "archivers/output_file.h"
 
 namespace mrl {
@@ -196,13 +197,10 @@ void Collect(int out_fd, int err_fd, int64_t limit, Clock::time_point deadline, 
         if (run.error.size() < kMaxErrorText) run.error.append(chunk, static_cast<size_t>(got));
         continue;
       }
-      const size_t room = static_cast<size_t>(limit) - run.output.size();
-      if (static_cast<size_t>(got) > room) {
-        run.output.append(chunk, room);
+      if (AppendUpTo(run.output, chunk, static_cast<size_t>(got), limit)) {
         run.cut = true;
         return;
       }
-      run.output.append(chunk, static_cast<size_t>(got));
     }
   }
 }

@@ -90,13 +90,10 @@ DataStatus LhaReader::ReadData(int64_t limit, std::string& data, bool& cut) {
   for (;;) {
     const size_t got = lha_reader_read(reader_, chunk, sizeof chunk);
     if (got == 0) break;
-    const size_t room = static_cast<size_t>(limit) - data.size();
-    if (got > room) {
-      data.append(chunk, room);
+    if (AppendUpTo(data, chunk, got, limit)) {
       cut = true;  // the rest is skipped by the next header read
       return DataStatus::kOk;
     }
-    data.append(chunk, got);
     crc = Crc16(crc, chunk, got);
   }
   if (source_.timed_out()) return DataStatus::kFatal;

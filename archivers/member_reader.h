@@ -27,6 +27,14 @@ enum class DataStatus {
   kFatal,        // the archive cannot be read on
 };
 
+// Appends `chunk` to `data`, keeping `data` within `limit` bytes; true when
+// part of the chunk did not fit (the member is cut there).
+inline bool AppendUpTo(std::string& data, const char* chunk, size_t size, int64_t limit) {
+  const size_t room = static_cast<size_t>(limit) - data.size();
+  data.append(chunk, size < room ? size : room);
+  return size > room;
+}
+
 class MemberReader {
  public:
   virtual ~MemberReader() = default;

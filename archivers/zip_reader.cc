@@ -100,13 +100,10 @@ DataStatus ZipReader::ReadData(int64_t limit, std::string& data, bool& cut) {
     const la_ssize_t got = archive_read_data(archive_, chunk, sizeof chunk);
     if (got == 0) return DataStatus::kOk;
     if (got < 0) break;
-    const size_t room = static_cast<size_t>(limit) - data.size();
-    if (static_cast<size_t>(got) > room) {
-      data.append(chunk, room);
+    if (AppendUpTo(data, chunk, static_cast<size_t>(got), limit)) {
       cut = true;  // the rest is skipped by the next header read
       return DataStatus::kOk;
     }
-    data.append(chunk, static_cast<size_t>(got));
   }
   if (source_.timed_out() || archive_errno(archive_) == ETIMEDOUT) return DataStatus::kFatal;
   if (data.empty()) {
