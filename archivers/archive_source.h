@@ -21,7 +21,6 @@ class ArchiveSource {
   // the open. -1 and `error` set otherwise.
   static int OpenFile(const std::string& path, std::string& error);
 
-  int fd() const { return fd_; }
   SteadyClock::time_point deadline() const { return deadline_; }
   bool timed_out() const { return timed_out_ || SteadyClock::now() >= deadline_; }
   // True (and noted) once the deadline has passed.

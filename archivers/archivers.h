@@ -7,7 +7,7 @@
 //   member_reader.h    one format, member by member:
 //     zip_reader.h       ZIP through libarchive, legacy_zip.h for PKZIP 1.x methods
 //     lha_reader.h       LHA through liblhasa
-//     arj_reader.h       ARJ headers here, compressed data by the confined decoder
+//     arj_reader.h       ARJ headers here, methods 1-3 by liblhasa, 4 by the confined decoder
 //   header_fields.h    little-endian header fields and their CRC-32
 //   confined_decoder.h 7-Zip's decoder, run with no power over the host
 //   output_file.h      DEST and the files written into it

@@ -225,12 +225,14 @@ std::string ComplaintOf(const std::string& text) {
   return kept.substr(0, 200);
 }
 
-}  // namespace
-
+// The program run, looked up on PATH: "7zz" unless MORLEND_7ZZ names another
+// (tests use it to stand in a hostile decoder).
 std::string SevenZipProgram() {
   const char* chosen = std::getenv("MORLEND_7ZZ");
   return chosen && *chosen ? chosen : "7zz";
 }
+
+}  // namespace
 
 void KillConfinedDecoder() {
   const pid_t group = g_group;

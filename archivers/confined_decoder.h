@@ -25,13 +25,10 @@ struct ConfinedRun {
 };
 
 // Runs `7zz e -so` on `image`, an archive of the type `type` ("arj",
-// "zip") that holds exactly the one member wanted.
+// "zip") that holds exactly the one member wanted. The program is "7zz" on
+// PATH unless MORLEND_7ZZ names another (tests stand in hostile decoders).
 ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image, int64_t limit,
                                std::chrono::steady_clock::time_point deadline);
-
-// The program run, looked up on PATH: "7zz" unless MORLEND_7ZZ names another
-// (tests use it to stand in a hostile decoder).
-std::string SevenZipProgram();
 
 // Kills the process group of a decoder still running. Safe in a signal
 // handler: the front-ends' time backstop calls it before they exit.
