@@ -45,6 +45,11 @@ std::string BuildDir() {
 
 std::string BuiltProgram(const std::string& relative) { return BuildDir() + "/" + relative; }
 
+std::string BuiltFrontEnd(const std::string& name) {
+  namespace fs = std::filesystem;
+  return (fs::absolute(BuildDir()) / "archivers" / name).lexically_normal().string();
+}
+
 bool HaveCommand(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "/usr/bin:/bin");

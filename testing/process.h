@@ -14,6 +14,9 @@ std::string BuildDir();
 // A program of this build by its path below the build tree ("morlend",
 // "archivers/ARJ.EXE").
 std::string BuiltProgram(const std::string& relative);
+// An archiver front-end of this build ("PKUNZIP.EXE") by its absolute path,
+// as MORLEND.CFG names it.
+std::string BuiltFrontEnd(const std::string& name);
 
 bool HaveCommand(const std::string& name);  // an executable of that name on PATH
 

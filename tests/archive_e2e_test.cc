@@ -2,15 +2,12 @@
 // host's zip, arj and jlha, with the configuration pointing at the built
 // archiver programs (or at small scripts that stand in for them).
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,21 +29,6 @@ namespace fs = std::filesystem;
 using Members = std::vector<std::pair<std::string, std::string>>;  // stored name, bytes
 using Lines = std::array<std::string, 4>;
 
-
-// RunProcess starts argv[0] as it stands, so a tool is named by its path.
-std::string CommandPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-std::string ArchiverProgram(const std::string& name) {
-  return (fs::absolute(BuildDir()) / "archivers" / name).lexically_normal().string();
-}
 
 // The name column of 12 and its blank.
 std::string Column(std::string name) {
@@ -96,9 +78,9 @@ class ArchiveImport : public ::testing::Test {
   ConfigRecord Config(uint8_t search) {
     ConfigRecord config = ConfigRecord::Default();
     config.SetSearchFileId(search);
-    config.SetArjPath(ArchiverProgram("ARJ.EXE"));
-    config.SetPkunzipPath(ArchiverProgram("PKUNZIP.EXE"));
-    config.SetLhaPath(ArchiverProgram("LHA.EXE"));
+    config.SetArjPath(BuiltFrontEnd("ARJ.EXE"));
+    config.SetPkunzipPath(BuiltFrontEnd("PKUNZIP.EXE"));
+    config.SetLhaPath(BuiltFrontEnd("LHA.EXE"));
     return config;
   }
   void WriteConfig(uint8_t search) { bbs_->WriteConfig(Config(search)); }
@@ -131,12 +113,11 @@ class ArchiveImport : public ::testing::Test {
   // command (jlha's "a0" and "a1" choose the header level).
   bool MakeArchive(const std::string& tool, const std::string& name, const Members& members,
                    const std::string& command = "a", bool read_only = false) {
-    const std::string program = CommandPath(tool);
-    if (program.empty()) return false;
+    if (!HaveCommand(tool)) return false;
     std::error_code ec;
     fs::remove_all(stage_, ec);
     fs::create_directories(stage_);
-    std::vector<std::string> argv{program};
+    std::vector<std::string> argv{tool};
     const std::string archive = root_ + "/FILES/" + name;
     if (tool == "zip") {
       argv.insert(argv.end(), {"-q", "-X", archive});
@@ -183,7 +164,7 @@ class ArchiveImport : public ::testing::Test {
 };
 
 #define SKIP_WITHOUT(tool) \
-  if (CommandPath(tool).empty()) GTEST_SKIP() << tool << " is not installed"
+  if (!HaveCommand(tool)) GTEST_SKIP() << tool << " is not installed"
 
 // --- each archiver -------------------------------------------------------
 
@@ -423,7 +404,7 @@ TEST_F(ArchiveImport, LhaHeaderStartingWithCrOrCtrlZRunsNoArchiver) {
   for (const char* name : {"CTRLZ.LZH", "CR.LZH"}) {
     const std::string out = tmp_.path() + "/check-" + name + "/";
     const ProcessResult direct = RunProcess(
-        {ArchiverProgram("LHA.EXE"), "e", root_ + "/FILES/" + name, out, "FILE_ID.DIZ"},
+        {BuiltFrontEnd("LHA.EXE"), "e", root_ + "/FILES/" + name, out, "FILE_ID.DIZ"},
         root_);
     EXPECT_EQ(direct.status, 0) << name << ": " << direct.output;
     EXPECT_TRUE(fs::exists(out + "FILE_ID.DIZ")) << name;
@@ -538,13 +519,13 @@ TEST(SampleWithArchivers, ListShowsTheFileIdDescriptions) {
   const std::vector<std::pair<const char*, const char*>> archives = {
       {"DOORGAME.ZIP", "zip"}, {"TOOLKIT.ARJ", "arj"}, {"MODPLAY.LZH", "jlha"}};
   for (const auto& [name, tool] : archives) {
-    if (CommandPath(tool).empty()) continue;
+    if (!HaveCommand(tool)) continue;
     const std::string diz = SampleFileId(name);
     const std::string first = diz.substr(0, diz.find('\r'));
     EXPECT_NE(list.output.find(name), std::string::npos) << name;
     EXPECT_NE(list.output.find("      " + first + "\n"), std::string::npos) << name;
   }
-  if (!CommandPath("zip").empty()) {
+  if (HaveCommand("zip")) {
     EXPECT_NE(list.output.find("An archive without FILE_ID.DIZ keeps this text"),
               std::string::npos);
   }

@@ -155,7 +155,7 @@ TEST_F(ArchiverBound, TempPathDotSlashGivesAnAbsoluteWorkDirectory) {
   fs::create_directories(root_ + "/.1");
   ConfigRecord config = ConfigRecord::Default();
   config.SetSearchFileId(1);
-  config.SetPkunzipPath((fs::absolute(BuildDir()) / "archivers" / "PKUNZIP.EXE").lexically_normal().string());
+  config.SetPkunzipPath(BuiltFrontEnd("PKUNZIP.EXE"));
   bbs_->WriteConfig(config);
   const ProcessResult real = RunProcess({BuiltProgram("morlend")}, root_);
   EXPECT_EQ(real.status, 0) << real.output;
