@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/config_record.h"
 #include "runtime/dos.h"
@@ -53,7 +54,6 @@ class ConfigProgram {
   const std::string& config_path() const { return config_path_; }
 
  private:
-  std::vector<std::string> installed_front_ends_;
   void Load();
   void KeyLoop();
   void EditExtDescChar();
@@ -64,6 +64,7 @@ class ConfigProgram {
   ConfigRecord record_;
   std::string config_path_;
   std::string start_directory_;
+  std::vector<std::string> installed_front_ends_;
 };
 
 }  // namespace mrl
