@@ -99,7 +99,7 @@ void TerminalPresenter::ApplySize(int columns, int rows) {
 }
 
 int TerminalPresenter::RowOffset(const Console& console) {
-  if (!options_.follow_cursor) return kScreenRows - options_.rows;
+  if (!options_.follow_cursor) return offset_;  // fixed by the size
   const int row = console.CursorRow();
   if (row - offset_ > options_.rows) offset_ = row - options_.rows;
   if (row - offset_ < 1) offset_ = row - 1;
