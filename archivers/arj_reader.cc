@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t kMaxBasicHeader = 2600;  // the format's own bound
 constexpr int kMaxExtendedHeaders = 16;
-constexpr int64_t kMaxPacked = 64 << 20;  // a FILE_ID.DIZ is never near this
 
 enum Flag : uint8_t { kGarbled = 0x01, kVolume = 0x04, kExtFile = 0x08 };
 enum FileType : uint8_t { kBinary = 0, kText = 1 };
@@ -133,7 +132,7 @@ DataStatus ArjReader::ReadData(int64_t limit, std::string& data, bool& cut) {
     error_ = "compression method " + std::to_string(method_) + " is not supported";
     return DataStatus::kUnsupported;
   }
-  if (packed_ > kMaxPacked) {
+  if (packed_ > kMaxPackedMember) {
     error_ = "member too large";
     return DataStatus::kDamaged;
   }

@@ -10,19 +10,17 @@
 #include <cstdint>
 #include <string>
 
-#include "archivers/archive_source.h"
 #include "archivers/member_reader.h"
 
 namespace mrl {
 
 class ArjReader : public MemberReader {
  public:
-  explicit ArjReader(ArchiveSource& source) : source_(source) {}
+  explicit ArjReader(ArchiveSource& source) : MemberReader(source) {}
 
   HeaderStatus Next(MemberHeader& header) override;
   DataStatus ReadData(int64_t limit, std::string& data, bool& cut) override;
   std::string ErrorText() const override;
-  bool TimedOut() const override { return source_.timed_out(); }
 
  private:
   // One header as it stands in the file: the basic header with its CRC and
@@ -39,7 +37,6 @@ class ArjReader : public MemberReader {
   // The data against the header's size and CRC, unless cut.
   DataStatus Checked(std::string& data, bool cut);
 
-  ArchiveSource& source_;
   bool started_ = false;
   int64_t next_ = 0;
   std::string main_header_;

@@ -4,12 +4,11 @@
 
 #include "archivers/confined_decoder.h"
 #include "archivers/header_fields.h"
+#include "archivers/member_reader.h"
 
 namespace mrl {
 
 namespace {
-
-constexpr int64_t kMaxPacked = 64 << 20;  // a FILE_ID.DIZ is never near this
 
 void Put16(std::string& out, uint32_t v) {
   out += static_cast<char>(v & 0xFF);
@@ -131,7 +130,7 @@ LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, i
     return outcome;
   }
   const int64_t data_at = int64_t{e.local_offset} + 30 + Le16(local + 26) + Le16(local + 28);
-  if (e.packed > kMaxPacked || data_at + e.packed > source_.Size()) {
+  if (e.packed > kMaxPackedMember || data_at + e.packed > source_.Size()) {
     outcome.error = "member data past the end of the archive";
     return outcome;
   }

@@ -32,7 +32,7 @@ uint16_t Crc16(uint16_t crc, const char* data, size_t size) {
 
 }  // namespace
 
-LhaReader::LhaReader(ArchiveSource& source) : source_(source) {
+LhaReader::LhaReader(ArchiveSource& source) : MemberReader(source) {
   stream_ = lha_input_stream_new(&kStreamType, &source_);
   if (stream_ != nullptr) {
     reader_ = lha_reader_new(stream_);

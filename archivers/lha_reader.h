@@ -3,7 +3,6 @@
 // Only its decoder is used; it never extracts anything itself.
 #pragma once
 
-#include "archivers/archive_source.h"
 #include "archivers/member_reader.h"
 
 struct _LHAInputStream;
@@ -16,16 +15,12 @@ class LhaReader : public MemberReader {
  public:
   explicit LhaReader(ArchiveSource& source);
   ~LhaReader() override;
-  LhaReader(const LhaReader&) = delete;
-  LhaReader& operator=(const LhaReader&) = delete;
 
   HeaderStatus Next(MemberHeader& header) override;
   DataStatus ReadData(int64_t limit, std::string& data, bool& cut) override;
   std::string ErrorText() const override;
-  bool TimedOut() const override { return source_.timed_out(); }
 
  private:
-  ArchiveSource& source_;
   _LHAInputStream* stream_ = nullptr;
   _LHAReader* reader_ = nullptr;
   _LHAFileHeader* current_ = nullptr;

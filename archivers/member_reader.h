@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "archivers/archive_source.h"
+
 namespace mrl {
 
 struct MemberHeader {
@@ -35,9 +37,16 @@ inline bool AppendUpTo(std::string& data, const char* chunk, size_t size, int64_
   return size > room;
 }
 
+// The most packed bytes of one member taken into memory for a decoder: a
+// FILE_ID.DIZ is never near this.
+constexpr int64_t kMaxPackedMember = 64 << 20;
+
 class MemberReader {
  public:
+  explicit MemberReader(ArchiveSource& source) : source_(source) {}
   virtual ~MemberReader() = default;
+  MemberReader(const MemberReader&) = delete;
+  MemberReader& operator=(const MemberReader&) = delete;
 
   virtual HeaderStatus Next(MemberHeader& header) = 0;
   // The current member's data, at most `limit` bytes of it; `cut` is set
@@ -45,7 +54,10 @@ class MemberReader {
   virtual DataStatus ReadData(int64_t limit, std::string& data, bool& cut) = 0;
   // What went wrong last, for the user.
   virtual std::string ErrorText() const = 0;
-  virtual bool TimedOut() const = 0;
+  bool TimedOut() const { return source_.timed_out(); }
+
+ protected:
+  ArchiveSource& source_;
 };
 
 }  // namespace mrl

@@ -49,7 +49,7 @@ int CloseSource(archive*, void*) { return ARCHIVE_OK; }
 }  // namespace
 
 ZipReader::ZipReader(ArchiveSource& source)
-    : source_(source), archive_(archive_read_new()), input_(std::make_unique<Input>()) {
+    : MemberReader(source), archive_(archive_read_new()), input_(std::make_unique<Input>()) {
   input_->source = &source_;
   // No outer compression filters: an upload is a ZIP archive as it stands,
   // and every filter left out is code an upload cannot reach.

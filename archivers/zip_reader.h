@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 
-#include "archivers/archive_source.h"
 #include "archivers/member_reader.h"
 
 struct archive;
@@ -19,13 +18,10 @@ class ZipReader : public MemberReader {
  public:
   explicit ZipReader(ArchiveSource& source);
   ~ZipReader() override;
-  ZipReader(const ZipReader&) = delete;
-  ZipReader& operator=(const ZipReader&) = delete;
 
   HeaderStatus Next(MemberHeader& header) override;
   DataStatus ReadData(int64_t limit, std::string& data, bool& cut) override;
   std::string ErrorText() const override;
-  bool TimedOut() const override { return source_.timed_out(); }
 
   // What libarchive's callbacks get: the source and the block handed out.
   struct Input {
@@ -34,7 +30,6 @@ class ZipReader : public MemberReader {
   };
 
  private:
-  ArchiveSource& source_;
   archive* archive_ = nullptr;
   std::unique_ptr<Input> input_;
   bool opened_ = false;
