@@ -6,6 +6,7 @@
 namespace mrl {
 namespace {
 
+constexpr char kErrorLinePrefix[] = "Morlend detected run-time error ";
 // Text attributes (background black): the error line, the summary, and
 // the DOS default the program leaves behind.
 constexpr uint8_t kErrorLineAttr = 0x02;
@@ -14,13 +15,16 @@ constexpr uint8_t kLeftBehindAttr = 0x07;
 
 }  // namespace
 
+std::string ErrorLine(uint16_t code, const ErrorLocation& where) {
+  return kErrorLinePrefix + std::to_string(code) + " at " + FormatLocation(where) + ".";
+}
+
 void ExitReport(RunContext& run, ExitState& state) {
   Console& con = run.console;
   RunState& s = run.state;
   con.SetTextAttr(kErrorLineAttr);
   if (state.code != 0) {
-    const std::string error_line = kErrorLinePrefix + std::to_string(state.code) + " at " +
-                                   FormatLocation(state.where) + ".";
+    const std::string error_line = ErrorLine(state.code, state.where);
     con.Write(error_line);
     con.WriteLn();
     const std::string summary = RunSummary(s);

@@ -62,9 +62,7 @@ Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const 
   outcome["status"] = !failed ? "completed" : end.code == dos::kCtrlBreak ? "break" : "failed";
   outcome["code"] = end.code;
   outcome["error_location"] = failed ? Json(FormatLocation(end.where)) : Json(nullptr);
-  outcome["message"] = failed ? Json(kErrorLinePrefix + std::to_string(end.code) + " at " +
-                                     FormatLocation(end.where) + ".")
-                              : Json(nullptr);
+  outcome["message"] = failed ? Json(ErrorLine(end.code, end.where)) : Json(nullptr);
   outcome["current_file"] = failed ? TextJson(end.current_file) : Json(nullptr);
   doc["outcome"] = std::move(outcome);
 
