@@ -1,6 +1,5 @@
 #include "import/morlend_app.h"
 
-#include <cstring>
 #include <iostream>
 
 #include "import/entry_builder.h"
@@ -10,7 +9,6 @@
 #include "import/run_driver.h"
 #include "import/run_recorder.h"
 #include "import/run_report.h"
-#include "report/report_file.h"
 #include "runner/program_runner.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/exit_chain.h"
@@ -74,11 +72,7 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
   if (options.check) return RunOutcome{RunCheck(dos, arguments, options), false, {}};
   ReportStart start;
   RunRecorder recorder;
-  if (!options.report.empty()) {
-    start.command_line = options.command_line;
-    dos.fs().GetCurrentDirectory(&start.directory);
-    start.started = dos.clock().Now();
-  }
+  if (!options.report.empty()) start = ReportStartNow(dos, false, options.command_line);
   RunState state;
   RunLog log(dos, dos.clock());
   const std::unique_ptr<ProcessLauncher> launcher =
@@ -107,12 +101,8 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
     // Past the exit chain, so a failure, a Ctrl-Break or a signal is already
     // in the log and on screen; a second signal meanwhile only sets the flag.
     const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
-    const int rc = WriteReportFile(dos.fs(), options.report,
-                                   JsonText(RunReportJson(start, recorder, state, end, {})));
-    if (rc != 0) {
-      (options.err ? *options.err : std::cerr)
-          << "morlend: cannot write the report " << options.report << ": " << std::strerror(rc) << "\n";
-    }
+    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, {}),
+                   options.err ? *options.err : std::cerr);
   }
   return outcome;
 }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -12,7 +11,6 @@
 #include "import/morlend_arguments.h"
 #include "import/run_driver.h"
 #include "import/run_report.h"
-#include "report/report_file.h"
 #include "runner/program_runner.h"
 #include "runtime/exit_chain.h"
 #include "screen/text_encoding.h"
@@ -121,11 +119,7 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   std::ostream& host_out = options.out ? *options.out : std::cout;
   std::ostringstream out;  // code page 437, like the texts it shows
   std::ostream& err = options.err ? *options.err : std::cerr;
-  ReportStart start;
-  start.check = true;
-  start.command_line = options.command_line;
-  dos.fs().GetCurrentDirectory(&start.directory);
-  start.started = dos.clock().Now();
+  const ReportStart start = ReportStartNow(dos, true, options.command_line);
 
   PrivateDirectory scratch(dos.fs(), options.scratch_base);
   if (scratch.path().empty()) {
@@ -167,10 +161,8 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   host_out << Cp437ToCharset(out.str(), options.charset) << std::flush;
 
   if (!options.report.empty()) {
-    ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
-    const int rc = WriteReportFile(dos.fs(), options.report,
-                                   JsonText(RunReportJson(start, recorder, state, end, traps)));
-    if (rc != 0) err << "morlend: cannot write the report " << options.report << ": " << std::strerror(rc) << "\n";
+    const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
+    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, traps), err);
   }
   return traps.empty() ? 0 : 1;
 }

@@ -1,8 +1,11 @@
 #include "import/run_report.h"
 
+#include <cstring>
+
 #include "import/morlend_arguments.h"
 #include "import/exit_report.h"
 #include "import/run_driver.h"
+#include "report/report_file.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 
@@ -42,6 +45,20 @@ Json AreaReportJson(const RecordedArea& a) {
 }
 
 }  // namespace
+
+ReportStart ReportStartNow(Dos& dos, bool check, std::vector<std::string> command_line) {
+  ReportStart start;
+  start.check = check;
+  start.command_line = std::move(command_line);
+  dos.fs().GetCurrentDirectory(&start.directory);
+  start.started = dos.clock().Now();
+  return start;
+}
+
+void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report, std::ostream& err) {
+  const int rc = WriteReportFile(fs, host_path, JsonText(report));
+  if (rc != 0) err << "morlend: cannot write the report " << host_path << ": " << std::strerror(rc) << "\n";
+}
 
 Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const RunState& state,
                    const ReportEnd& end, const std::vector<Trap>& traps) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "import/trap_checks.h"
 #include "report/report_json.h"
 #include "runtime/clock.h"
+#include "runtime/dos.h"
 #include "runtime/error.h"
 
 namespace mrl {
@@ -22,6 +24,9 @@ struct ReportStart {
   LocalDateTime started;
 };
 
+// The start as it stands now: the current directory and the clock's time.
+ReportStart ReportStartNow(Dos& dos, bool check, std::vector<std::string> command_line);
+
 struct ReportEnd {
   uint16_t code = 0;  // 0 completed, 255 Ctrl-Break, else the failure
   ErrorLocation where;
@@ -31,5 +36,8 @@ struct ReportEnd {
 
 Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const RunState& state,
                    const ReportEnd& end, const std::vector<Trap>& traps);
+
+// Writes the report whole at its host path; a failure is told on err.
+void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report, std::ostream& err);
 
 }  // namespace mrl
