@@ -126,11 +126,16 @@ class TrapFinder {
     return what + " of area " + std::to_string(i + 1) + " " + Quoted(WithoutCodes(areas_[i].AreaName()));
   }
 
+  // The path names a drive no --drive maps (its trap is the drive's own).
+  bool OnUnmappedDrive(const std::string& path) const {
+    const std::optional<char> drive = DriveOf(path);
+    return drive && !dos_.drives().HostDirectory(*drive);
+  }
+
   // False (and noted) when the path names a drive no --drive maps.
   bool DriveMapped(const std::string& what, const std::string& path) {
-    const std::optional<char> drive = DriveOf(path);
-    if (!drive || dos_.drives().HostDirectory(*drive)) return true;
-    unmapped_[*drive].push_back(what + " " + path);
+    if (!OnUnmappedDrive(path)) return true;
+    unmapped_[*DriveOf(path)].push_back(what + " " + path);
     return false;
   }
 
@@ -165,7 +170,7 @@ class TrapFinder {
   // A file the run writes: an existing one must take writes, a missing
   // one a new entry in its directory.
   void CheckWritable(const std::string& name, const std::string& consequence) {
-    if (DriveOf(name) && !dos_.drives().HostDirectory(*DriveOf(name))) return;
+    if (OnUnmappedDrive(name)) return;
     const Look look = LookUp(dos_, name);
     if (look.error != 0) return;  // its directory is missing: told above
     if (look.status.exists) {
@@ -243,7 +248,7 @@ class TrapFinder {
   void CheckArea(size_t i) {
     const FileAreaRecord& area = areas_[i];
     const std::string download = area.DownloadPath();
-    if (DriveOf(download) && !dos_.drives().HostDirectory(*DriveOf(download))) return;
+    if (OnUnmappedDrive(download)) return;
     const std::string listing = download + scope_.listing_name;
     const std::string area_text =
         "area " + std::to_string(i + 1) + " " + Quoted(WithoutCodes(area.AreaName()));
@@ -305,7 +310,7 @@ class TrapFinder {
 
   void CheckStaleFileId() {
     const std::string diz = work_directory_ + "FILE_ID.DIZ";
-    if (DriveOf(diz) && !dos_.drives().HostDirectory(*DriveOf(diz))) return;
+    if (OnUnmappedDrive(diz)) return;
     const Look look = LookUp(dos_, diz);
     if (look.error != 0 || !look.status.exists) return;
     Add("stale-file-id", "The work directory " + work_directory_ +
@@ -334,7 +339,7 @@ class TrapFinder {
     const std::string who = "the BBS's user (uid " + std::to_string(bbs.owner) + ", owner of " + main_dir + ")";
     const std::string chown = "chown " + std::to_string(bbs.owner) + ":" + std::to_string(bbs.group) + " ";
     for (const auto& [name, created] : files) {
-      if (DriveOf(name) && !dos_.drives().HostDirectory(*DriveOf(name))) continue;
+      if (OnUnmappedDrive(name)) continue;
       const Look look = LookUp(dos_, name);
       if (look.error != 0) continue;
       if (look.status.exists) {
