@@ -21,8 +21,7 @@ ExitState RunGuarded(const std::function<void()>& body, std::string* subject) {
 void ExitChain::Install(Procedure procedure) { procedures_.push_back(std::move(procedure)); }
 
 int ExitChain::Run(ExitState state) {
-  const bool checking = BreakChecking();
-  SetBreakChecking(false);
+  const BreakHold hold;
   // Taken off the chain before it runs, so each runs once, and one installed
   // by a running procedure runs next (as an exit procedure chain does).
   while (!procedures_.empty()) {
@@ -37,7 +36,6 @@ int ExitChain::Run(ExitState state) {
       // Any other failure ends only this procedure; the older ones still run.
     }
   }
-  SetBreakChecking(checking);
   return state.code & 0xFF;
 }
 
