@@ -160,21 +160,21 @@ void NameResolver::LookUp(const std::string& dir, const std::string& part, std::
     return;
   }
   if (checks != nullptr) checks->emplace_back(where, dir_status.mtime_ns);
-  const std::string* match = MatchIgnoringCase(where, dir_status.mtime_ns, part);
-  if (match == nullptr) return;
-  *candidate = Join(dir, *match);
+  std::string match;
+  if (!MatchIgnoringCase(where, dir_status.mtime_ns, part, &match)) return;
+  *candidate = Join(dir, match);
   *status = fs_.Stat(*candidate);
 }
 
-const std::string* NameResolver::MatchIgnoringCase(const std::string& dir, int64_t mtime_ns,
-                                                   const std::string& part) {
+bool NameResolver::MatchIgnoringCase(const std::string& dir, int64_t mtime_ns,
+                                     const std::string& part, std::string* match) {
   auto it = indexes_.find(dir);
   Index* index = it == indexes_.end() ? nullptr : &it->second;
+  Index fresh;
   if (index == nullptr || index->mtime_ns != mtime_ns) {
     if (index != nullptr) indexes_.erase(it);
-    Index fresh;
     fresh.mtime_ns = mtime_ns;
-    if (fs_.ListDirectory(dir, &fresh.names) != 0) return nullptr;
+    if (fs_.ListDirectory(dir, &fresh.names) != 0) return false;
     std::sort(fresh.names.begin(), fresh.names.end(),
               [](const std::string& a, const std::string& b) {
                 const int c = CompareIgnoringCase(a, b);
@@ -186,17 +186,17 @@ const std::string* NameResolver::MatchIgnoringCase(const std::string& dir, int64
     } else {
       // Changed too recently to be told apart from a later change: used
       // for this lookup only.
-      unsettled_ = std::move(fresh);
-      index = &unsettled_;
+      index = &fresh;
     }
   }
-  const auto match = std::lower_bound(
+  const auto found = std::lower_bound(
       index->names.begin(), index->names.end(), part,
       [](const std::string& name, const std::string& wanted) {
         return CompareIgnoringCase(name, wanted) < 0;
       });
-  if (match == index->names.end() || CompareIgnoringCase(*match, part) != 0) return nullptr;
-  return &*match;
+  if (found == index->names.end() || CompareIgnoringCase(*found, part) != 0) return false;
+  *match = *found;
+  return true;
 }
 
 }  // namespace mrl

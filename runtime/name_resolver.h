@@ -78,14 +78,14 @@ class NameResolver {
   void LookUp(const std::string& dir, const std::string& part, std::string* candidate,
               FileStatus* status, bool* dir_missing,
               std::vector<std::pair<std::string, int64_t>>* checks);
-  const std::string* MatchIgnoringCase(const std::string& dir, int64_t mtime_ns,
-                                       const std::string& part);
+  // The first entry of dir equal to part ignoring case; false when none.
+  bool MatchIgnoringCase(const std::string& dir, int64_t mtime_ns, const std::string& part,
+                         std::string* match);
   bool Settled(int64_t mtime_ns) const;
 
   FileSystem& fs_;
   std::unordered_map<std::string, Prefix> prefixes_;
   std::unordered_map<std::string, Index> indexes_;
-  Index unsettled_;
 };
 
 }  // namespace mrl
