@@ -21,11 +21,6 @@ constexpr char kUnixSpecial = 'U';  // extended header of a link or device
 
 }  // namespace
 
-std::string ArjReader::ErrorText() const {
-  if (source_.timed_out()) return "time limit reached";
-  return error_.empty() ? "truncated or damaged data" : error_;
-}
-
 ArjReader::Got ArjReader::ReadHeader(int64_t at, RawHeader& raw) {
   raw = RawHeader();
   char id[4];

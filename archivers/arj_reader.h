@@ -20,7 +20,6 @@ class ArjReader : public MemberReader {
 
   HeaderStatus Next(MemberHeader& header) override;
   DataStatus ReadData(int64_t limit, std::string& data, bool& cut) override;
-  std::string ErrorText() const override;
 
  private:
   // One header as it stands in the file: the basic header with its CRC and
@@ -44,7 +43,6 @@ class ArjReader : public MemberReader {
   uint8_t method_ = 0;
   uint32_t packed_ = 0, size_ = 0, crc_ = 0;
   int64_t data_at_ = 0;
-  std::string error_;
 };
 
 }  // namespace mrl

@@ -46,11 +46,6 @@ LhaReader::~LhaReader() {
   if (stream_ != nullptr) lha_input_stream_free(stream_);
 }
 
-std::string LhaReader::ErrorText() const {
-  if (source_.timed_out()) return "time limit reached";
-  return error_.empty() ? "truncated or damaged data" : error_;
-}
-
 HeaderStatus LhaReader::Next(MemberHeader& header) {
   error_.clear();
   if (reader_ == nullptr) {

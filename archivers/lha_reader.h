@@ -18,14 +18,12 @@ class LhaReader : public MemberReader {
 
   HeaderStatus Next(MemberHeader& header) override;
   DataStatus ReadData(int64_t limit, std::string& data, bool& cut) override;
-  std::string ErrorText() const override;
 
  private:
   _LHAInputStream* stream_ = nullptr;
   _LHAReader* reader_ = nullptr;
   _LHAFileHeader* current_ = nullptr;
   int64_t members_ = 0;
-  std::string error_;
 };
 
 }  // namespace mrl

@@ -53,11 +53,15 @@ class MemberReader {
   // when more followed (the rest is then neither read nor checked).
   virtual DataStatus ReadData(int64_t limit, std::string& data, bool& cut) = 0;
   // What went wrong last, for the user.
-  virtual std::string ErrorText() const = 0;
+  virtual std::string ErrorText() const {
+    if (TimedOut()) return "time limit reached";
+    return error_.empty() ? "truncated or damaged data" : error_;
+  }
   bool TimedOut() const { return source_.timed_out(); }
 
  protected:
   ArchiveSource& source_;
+  std::string error_;  // why the last call failed, when the reader knows
 };
 
 }  // namespace mrl

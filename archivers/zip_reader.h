@@ -36,7 +36,6 @@ class ZipReader : public MemberReader {
   std::string current_;  // stored name of the current member
   int64_t ordinal_ = 0;  // its place among the members of that name
   std::map<std::string, int64_t> seen_;
-  std::string error_;
   std::unique_ptr<LegacyZip> legacy_;
 };
 
