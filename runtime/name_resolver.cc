@@ -42,14 +42,14 @@ int64_t RealTimeNs() {
 
 }  // namespace
 
-NameResolver::NameResolver(FileSystem& fs) : fs_(fs) {}
+NameResolver::NameResolver(FileSystem& fs) : fs_(fs), now_(RealTimeNs) {}
 
 void NameResolver::Forget() {
   prefixes_.clear();
   indexes_.clear();
 }
 
-bool NameResolver::Settled(int64_t mtime_ns) const { return RealTimeNs() - mtime_ns >= kSettleNs; }
+bool NameResolver::Settled(int64_t mtime_ns) const { return now_() - mtime_ns >= kSettleNs; }
 
 int NameResolver::Resolve(const std::string& base, const std::vector<std::string>& parts,
                           std::string* host_path, FileStatus* status) {

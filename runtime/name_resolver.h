@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -48,9 +49,11 @@ class NameResolver {
   // current directory).
   void Forget();
 
-  // How long a modification stays too recent to build on, by the host's
-  // real time; tests backdate their trees instead of waiting.
+  // How long a modification stays too recent to build on; tests backdate
+  // their trees instead of waiting.
   static constexpr int64_t kSettleNs = 3'000'000'000;
+  // The clock the settle time is measured by (the host's real time).
+  void SetNowForTesting(std::function<int64_t()> now) { now_ = std::move(now); }
 
  private:
   struct Prefix {
@@ -84,6 +87,7 @@ class NameResolver {
   bool Settled(int64_t mtime_ns) const;
 
   FileSystem& fs_;
+  std::function<int64_t()> now_;
   std::unordered_map<std::string, Prefix> prefixes_;
   std::unordered_map<std::string, Index> indexes_;
 };
