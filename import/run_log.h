@@ -28,14 +28,13 @@ class RunLog {
   RunLog(Dos& dos, Clock& clock, std::string name = kRunLogName);
 
   bool is_open() const { return file_.is_open(); }
-  // The DOS name names this log's file (through a link, or a hard link).
+  // The DOS name names the BBS's MORLEND.LOG (through a link, or a hard
+  // link), the file a run appends to, wherever this log is kept.
   bool IsTheLog(const std::string& dos_name);
 
   // Opens for appending (creating it when missing), then writes an empty
   // line and the header; a break meanwhile is raised once they are out.
   void OpenRunLog();
-  // mark, a space, HH:MM:SS (the clock read now), two spaces.
-  std::string StartLogLine(char mark);
   // One event line: the stamp, the text (control bytes as "?"), CR LF.
   void WriteLogLine(char mark, std::string_view text);
   void WriteEmptyLine();
@@ -46,6 +45,8 @@ class RunLog {
 
  private:
   void WriteWhole(std::string line);  // CR LF added
+  // mark, a space, HH:MM:SS (the clock read now), two spaces.
+  std::string StartLogLine(char mark);
   Dos& dos_;
   Clock& clock_;
   TextWriter file_;
