@@ -60,9 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.Area.SetAreaName("^3Fuzz|07");
   state.Area.SetAreaFileName("AREA");
   state.Area.SetDownloadPath("FILES\\");
-  state.KnownNames.assign(2000, std::string(12, ' '));
-  state.KnownNames[0] = "A           ";
-  state.KnownCount = 1;
+  state.KnownNames = {"A           "};
   try {
     log.OpenRunLog();
     state.DirFile =

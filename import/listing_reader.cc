@@ -114,7 +114,7 @@ ListingVerdict ReadListingEntry(RunContext& run) {
   }
   s.EntryName = NormaliseName(s.NameField);
 
-  const bool duplicate = s.KnownNameSet.count(s.EntryName) != 0;
+  const bool duplicate = s.KnownNames.count(s.EntryName) != 0;
 
   uint8_t ch = listing.ReadChar();
   while (ch == ' ' || ch == '\0') ch = listing.ReadChar();

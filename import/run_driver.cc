@@ -103,10 +103,9 @@ void RunDriver::ResetArea() {
   RunState& s = run_.state;
   s.CarriedChar = 0;
   s.AreaRow = run_.console.WhereY();
-  s.KnownCount = 0;
-  s.KnownNameSet.clear();
+  s.KnownNames.clear();
+  s.FirstKnownBlank = true;
   s.AreaCount = 0;
-  s.KnownNames.assign(kKnownNamesSlots, std::string(12, ' '));
 }
 
 // The next area record, and its .DIR file made where it is missing. The
@@ -142,18 +141,16 @@ void RunDriver::ShowAreaLine() {
   con.Write(" - ");
 }
 
-// Every name the .DIR file holds, the table grown past its usual size
-// where the file needs it.
+// Every name the .DIR file holds.
 void RunDriver::CollectKnownNames() {
   RunState& s = run_.state;
   if (!s.DirFile->is_open()) return;
-  const uint32_t records = s.DirFile->Size();
-  if (records > s.KnownNames.size()) s.KnownNames.resize(records, std::string(12, ' '));
   s.DirFile->Seek(0);
   while (!s.DirFile->Eof()) {
     ReadRecord(*s.DirFile, s.Entry);
-    s.KnownNames[s.KnownCount++] = s.Entry.FileName();
-    s.KnownNameSet.insert(s.KnownNames[s.KnownCount - 1]);
+    std::string name = s.Entry.FileName();
+    if (s.KnownNames.empty()) s.FirstKnownBlank = name.empty() || name[0] == ' ';
+    s.KnownNames.insert(std::move(name));
   }
 }
 
@@ -162,9 +159,7 @@ void RunDriver::CollectKnownNames() {
 // itself is never read as a listing.
 bool RunDriver::ListingDue(const std::string& listing_name) {
   const RunState& s = run_.state;
-  const std::string& first = s.KnownNames[0];
-  const bool first_blank = s.KnownCount == 0 || first.empty() || first[0] == ' ';
-  const bool due = s.Area.IsCdRom() ? first_blank : FileExists(run_.dos, listing_name);
+  const bool due = s.Area.IsCdRom() ? s.FirstKnownBlank : FileExists(run_.dos, listing_name);
   if (due && run_.log.IsTheLog(listing_name)) {
     // Read while appended to, it would never end.
     run_.log.WriteLogLine('-', "Failed   " + listing_name + " is " + kRunLogName +

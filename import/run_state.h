@@ -22,7 +22,6 @@
 namespace mrl {
 
 inline constexpr char kDefaultListingName[] = "FILES.BBS";
-inline constexpr size_t kKnownNamesSlots = 2000;
 
 struct RunState {
   // From the command line.
@@ -42,12 +41,10 @@ struct RunState {
   FileEntryRecord Entry;
   ExtendedRecord Extended;
 
-  // Per area. Slots beyond KnownCount are unused; a .DIR file with more
-  // than the usual 2000 records gets a larger table.
-  std::vector<std::string> KnownNames;
-  uint32_t KnownCount = 0;
-  // KnownNames[0, KnownCount), for the duplicate test of each listed name.
-  std::unordered_set<std::string> KnownNameSet;
+  // Per area: every name the .DIR file holds, for the duplicate test of
+  // each listed name, and whether it is empty or its first name blank.
+  std::unordered_set<std::string> KnownNames;
+  bool FirstKnownBlank = true;
   int AreaRow = 1;
   uint16_t AreaCount = 0;
 

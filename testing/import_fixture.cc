@@ -109,13 +109,10 @@ void ImportFixture::SetUpArea(const std::vector<std::string>& known, const TestA
   state_.Area.SetAreaFlags(a.flags);
   state_.DirFile = std::make_unique<RecordFile>(*dos_, "DATA\\" + a.file_name + ".DIR", FileEntryRecord::kSize);
   state_.DirFile->OpenOrCreate();
-  state_.KnownNames.assign(2000, std::string(12, ' '));
-  state_.KnownCount = 0;
-  state_.KnownNameSet.clear();
+  state_.KnownNames.clear();
   while (!state_.DirFile->Eof()) {
     ReadRecord(*state_.DirFile, state_.Entry);
-    state_.KnownNames[state_.KnownCount++] = state_.Entry.FileName();
-    state_.KnownNameSet.insert(state_.Entry.FileName());
+    state_.KnownNames.insert(state_.Entry.FileName());
   }
   if (!log_->is_open()) log_->OpenRunLog();
 }
