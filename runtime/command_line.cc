@@ -1,5 +1,8 @@
 #include "runtime/command_line.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace mrl {
 
 void CommandLine::AddSwitch(std::string long_name, char short_name, std::function<void()> set) {
@@ -7,11 +10,16 @@ void CommandLine::AddSwitch(std::string long_name, char short_name, std::functio
                             [set = std::move(set)](const std::string&, std::string*) {
                               set();
                               return true;
-                            }});
+                            },
+                            nullptr});
 }
 
 void CommandLine::AddValue(std::string long_name, char short_name, Apply apply) {
-  options_.push_back(Option{std::move(long_name), short_name, true, std::move(apply)});
+  options_.push_back(Option{std::move(long_name), short_name, true, std::move(apply), nullptr});
+}
+
+void CommandLine::AddOptionalValue(std::string long_name, std::function<void()> bare, Apply apply) {
+  options_.push_back(Option{std::move(long_name), 0, true, std::move(apply), std::move(bare)});
 }
 
 const CommandLine::Option* CommandLine::FindLong(const std::string& name) const {
@@ -68,6 +76,9 @@ CommandLine::Outcome CommandLine::Parse(const std::vector<std::string>& argument
         }
         value = arg.substr(eq + 1);
         has_value = true;
+      } else if (option && option->bare) {
+        option->bare();
+        continue;
       }
     } else if (arg.size() == 2) {
       shown = arg;
@@ -105,6 +116,15 @@ CommandLine::Outcome CommandLine::Parse(const std::vector<std::string>& argument
   return Outcome::kRun;
 }
 
+int CommandLine::Written(std::FILE* out, const char* what, std::FILE* err) const {
+  // A help or version that did not arrive is a failure, as any lost output.
+  if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+  const int error = errno;
+  std::fprintf(err, "%s: cannot write %s: %s\n", program_.c_str(), what,
+               std::strerror(error != 0 ? error : EIO));
+  return kOutputFailedStatus;
+}
+
 int CommandLine::Handle(const std::vector<std::string>& arguments,
                         std::vector<std::string>* operands, const std::string& usage,
                         const std::string& version, std::FILE* out, std::FILE* err) const {
@@ -114,10 +134,10 @@ int CommandLine::Handle(const std::vector<std::string>& arguments,
       return -1;
     case Outcome::kHelp:
       std::fputs(usage.c_str(), out);
-      return 0;
+      return Written(out, "the help", err);
     case Outcome::kVersion:
       std::fprintf(out, "%s\n", version.c_str());
-      return 0;
+      return Written(out, "the version", err);
     case Outcome::kUsageError:
       break;
   }

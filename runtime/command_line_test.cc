@@ -93,6 +93,39 @@ TEST(CommandLine, Cases) {
   EXPECT_TRUE(mapped.quiet);
 }
 
+// An optional value comes only after "=": a bare option leaves the next
+// argument an operand.
+TEST(CommandLine, OptionalValueOnlyAfterEquals) {
+  const struct {
+    std::vector<std::string> args;
+    std::string seen;  // "bare", or the value applied
+    std::vector<std::string> operands;
+  } cases[] = {
+      {{"--archivers"}, "bare", {}},
+      {{"--archivers=DIR"}, "DIR", {}},
+      {{"--archivers", "DIR"}, "bare", {"DIR"}},
+      {{"SAMPLE", "--archivers=/a=b"}, "/a=b", {"SAMPLE"}},
+      {{"--", "--archivers"}, "", {"--archivers"}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    std::string seen;
+    CommandLine line("make-sample-bbs");
+    line.AddOptionalValue(
+        "archivers", [&seen] { seen = "bare"; },
+        [&seen](const std::string& value, std::string*) {
+          seen = value;
+          return true;
+        });
+    std::vector<std::string> operands;
+    std::string error;
+    EXPECT_EQ(line.Parse(c.args, &operands, &error), Outcome::kRun) << shown << error;
+    EXPECT_EQ(seen, c.seen) << shown;
+    EXPECT_EQ(operands, c.operands) << shown;
+  }
+}
+
 TEST(CommandLine, HandlePrintsOneLinePerOutcome) {
   CommandLine line("mrllist");
   std::vector<std::string> operands;
@@ -106,6 +139,25 @@ TEST(CommandLine, HandlePrintsOneLinePerOutcome) {
   std::fclose(out);
   EXPECT_EQ(std::string(buffer, size),
             "v1\nusage\nmrllist: unknown option '-x' (try 'mrllist --help')\n");
+  std::free(buffer);
+}
+
+TEST(CommandLine, HelpOrVersionThatCannotBeWrittenFails) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* err = open_memstream(&buffer, &size);
+  CommandLine line("mrllist");
+  std::vector<std::string> operands;
+  EXPECT_EQ(line.Handle({"--help"}, &operands, "usage\n", "v1", full, err), kOutputFailedStatus);
+  std::clearerr(full);
+  EXPECT_EQ(line.Handle({"-V"}, &operands, "usage\n", "v1", full, err), kOutputFailedStatus);
+  std::fclose(full);
+  std::fclose(err);
+  EXPECT_EQ(std::string(buffer, size),
+            "mrllist: cannot write the help: No space left on device\n"
+            "mrllist: cannot write the version: No space left on device\n");
   std::free(buffer);
 }
 
