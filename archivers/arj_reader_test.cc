@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "archivers/extract.h"
-#include "testing/arj_writer.h"
+#include "packing/arj_writer.h"
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"

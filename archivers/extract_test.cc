@@ -8,10 +8,10 @@
 #include <functional>
 #include <random>
 
+#include "packing/zip_writer.h"
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
-#include "testing/zip_writer.h"
 
 namespace mrl {
 namespace {

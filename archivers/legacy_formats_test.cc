@@ -7,13 +7,13 @@
 #include <functional>
 
 #include "archivers/extract.h"
-#include "testing/arj_writer.h"
+#include "packing/arj_writer.h"
+#include "packing/lha_writer.h"
+#include "packing/zip_writer.h"
 #include "testing/files.h"
 #include "testing/legacy_encoders.h"
-#include "testing/lha_writer.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
-#include "testing/zip_writer.h"
 
 namespace mrl {
 namespace {

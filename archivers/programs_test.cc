@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "packing/zip_writer.h"
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
-#include "testing/zip_writer.h"
 
 namespace mrl {
 namespace {

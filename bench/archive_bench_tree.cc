@@ -13,8 +13,8 @@
 #include <iostream>
 #include <string>
 
+#include "packing/zip_writer.h"
 #include "testing/legacy_encoders.h"
-#include "testing/zip_writer.h"
 #include "tools/bbs_tree.h"
 
 namespace fs = std::filesystem;

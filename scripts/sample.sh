@@ -13,7 +13,7 @@ cmake --build "$build_dir" --target morlend mrllist make-sample-bbs mrl_arj_exe 
   mrl_lha_exe -- -j"$(nproc)"
 build_dir=$(cd "$build_dir" && pwd)
 rm -rf sample
-"$build_dir/make-sample-bbs" sample --archivers "$build_dir/archivers"
+"$build_dir/make-sample-bbs" --archivers="$build_dir/archivers" sample
 cd sample
 "$build_dir/morlend"
 echo

@@ -506,29 +506,32 @@ TEST_F(ArchiveImport, ArchiverThatCannotStartLeavesTheListingsDescription) {
 
 // --- the sample BBS ------------------------------------------------------------
 
+// Made, imported and listed with no program on PATH: the sample's archives
+// need no outside archiver, and the front-ends read them.
 TEST(SampleWithArchivers, ListShowsTheFileIdDescriptions) {
   TempDir t;
   const std::string sample = t.path() + "/sample";
-  const ProcessResult made = RunProcess(
-      {BuiltProgram("make-sample-bbs"), sample, "--archivers", BuildDir() + "/archivers"}, t.path());
+  const std::vector<std::string> no_path = {"/usr/bin/env", "PATH=" + t.path() + "/nothing"};
+  auto without_path = [&no_path](std::vector<std::string> argv) {
+    argv.insert(argv.begin(), no_path.begin(), no_path.end());
+    return argv;
+  };
+  const ProcessResult made = RunProcess(without_path({BuiltProgram("make-sample-bbs"), sample,
+                                                      "--archivers=" + BuildDir() + "/archivers"}),
+                                        t.path());
   ASSERT_EQ(made.status, 0) << made.output;
-  EXPECT_EQ(RunProcess({BuiltProgram("morlend")}, sample).status, 0);
-  const ProcessResult list = RunProcess({BuiltProgram("mrllist"), "ARCHIVE"}, sample);
+  EXPECT_EQ(made.output, "Sample BBS written to " + sample + "\n");
+  EXPECT_EQ(RunProcess(without_path({BuiltProgram("morlend")}), sample).status, 0);
+  const ProcessResult list = RunProcess(without_path({BuiltProgram("mrllist"), "ARCHIVE"}), sample);
   ASSERT_EQ(list.status, 0) << list.output;
   SCOPED_TRACE(list.output);
-  const std::vector<std::pair<const char*, const char*>> archives = {
-      {"DOORGAME.ZIP", "zip"}, {"TOOLKIT.ARJ", "arj"}, {"MODPLAY.LZH", "jlha"}};
-  for (const auto& [name, tool] : archives) {
-    if (!HaveCommand(tool)) continue;
+  for (const char* name : {"DOORGAME.ZIP", "TOOLKIT.ARJ", "MODPLAY.LZH"}) {
     const std::string diz = SampleFileId(name);
     const std::string first = diz.substr(0, diz.find('\r'));
     EXPECT_NE(list.output.find(name), std::string::npos) << name;
     EXPECT_NE(list.output.find("      " + first + "\n"), std::string::npos) << name;
   }
-  if (HaveCommand("zip")) {
-    EXPECT_NE(list.output.find("An archive without FILE_ID.DIZ keeps this text"),
-              std::string::npos);
-  }
+  EXPECT_NE(list.output.find("An archive without FILE_ID.DIZ keeps this text"), std::string::npos);
   EXPECT_NE(list.output.find("This week's news (no archive, so this text stays)"),
             std::string::npos);
   EXPECT_EQ(list.output.find("uploader's own words"), std::string::npos);

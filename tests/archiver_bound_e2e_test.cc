@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "packing/zip_writer.h"
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
-#include "testing/zip_writer.h"
 #include "tests/e2e_bbs.h"
 #include "tools/bbs_tree.h"
 

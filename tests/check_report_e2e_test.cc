@@ -87,10 +87,7 @@ TEST_P(CheckOnSample, TouchesNothingAndForetellsTheRun) {
   fs::create_directories(scratch);
   SampleOptions sample;
   if (GetParam()) sample.archivers = BuildDir() + "/archivers";
-  const SampleResult made = MakeSampleBbs(bbs, sample);
-  if (GetParam()) {
-    ASSERT_TRUE(made.skipped.empty()) << made.skipped.front();
-  }
+  MakeSampleBbs(bbs, sample);
 
   const auto before = Snapshot(bbs);
   const ProcessResult check = RunProcess(

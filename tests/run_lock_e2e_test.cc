@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "packing/zip_writer.h"
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "testing/tmux_session.h"
-#include "testing/zip_writer.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl {

@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include "packing/zip_writer.h"
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/run_log_check.h"
 #include "testing/temp_dir.h"
-#include "testing/zip_writer.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl {

@@ -190,49 +190,41 @@ TEST_F(BbsTreeTest, SampleHoldsWhatItPromises) {
   EXPECT_EQ(config.ExtDescChar(), '+');
 }
 
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The archive area: each archive made by its program (or left out, and
-// then not listed), one of each kind of header.
+// The archive area: each archive of its kind, FILE_ID.DIZ inside it whole,
+// and listed.
 TEST_F(BbsTreeTest, SampleArchivesAreRealArchivesOfTheirKind) {
-  const SampleResult result = MakeSampleBbs(root_);
+  MakeSampleBbs(root_);
   BbsTree tree(root_);
   const std::string listing = tree.ReadFile("FILES/ARCHIVE/FILES.BBS");
   const struct {
     const char* name;
-    const char* program;
     std::string head;  // the bytes the archive starts with, from `at`
     size_t at;
   } archives[] = {
-      {"DOORGAME.ZIP", "zip", "PK", 0},
-      {"TOOLKIT.ARJ", "arj", "\x60\xEA", 0},
-      {"MODPLAY.LZH", "jlha", "-lh", 2},
-      {"PLAIN.ZIP", "zip", "PK", 0},
+      {"DOORGAME.ZIP", "PK\x03\x04", 0},
+      {"TOOLKIT.ARJ", "\x60\xEA", 0},
+      {"MODPLAY.LZH", "-lh0-", 2},
+      {"PLAIN.ZIP", "PK\x03\x04", 0},
   };
-  size_t left_out = 0;
   for (const auto& a : archives) {
     SCOPED_TRACE(a.name);
-    const std::string path = std::string("FILES/ARCHIVE/") + a.name;
-    if (!OnPath(a.program)) {
-      ++left_out;
-      EXPECT_FALSE(tree.Exists(path));
-      EXPECT_EQ(listing.find(a.name), std::string::npos);
-      continue;
+    const std::string bytes = tree.ReadFile(std::string("FILES/ARCHIVE/") + a.name);
+    EXPECT_EQ(bytes.substr(a.at, a.head.size()), a.head);
+    // FILE_ID.DIZ stored whole, where the archive has one.
+    const std::string diz = SampleFileId(a.name);
+    EXPECT_EQ(bytes.find("FILE_ID.DIZ") != std::string::npos, !diz.empty());
+    if (!diz.empty()) {
+      EXPECT_NE(bytes.find(diz), std::string::npos);
     }
-    EXPECT_EQ(tree.ReadFile(path).substr(a.at, a.head.size()), a.head);
     EXPECT_NE(listing.find(std::string(a.name) + std::string(12 - std::string(a.name).size(), ' ') +
                            " "),
               std::string::npos);
   }
-  EXPECT_EQ(result.skipped.size(), left_out);
   EXPECT_NE(listing.find("WHATSNEW.TXT"), std::string::npos);
   EXPECT_EQ(tree.ReadFile("FILES/ARCHIVE/WHATSNEW.TXT").substr(0, 4), "What");
   EXPECT_NE(SampleFileId("DOORGAME.ZIP").find("\r\n  Explore"), std::string::npos);
   EXPECT_EQ(SampleFileId("PLAIN.ZIP"), "");
-  // The scratch directory is gone; the work directory holds no FILE_ID.DIZ.
-  EXPECT_FALSE(tree.Exists("SAMPLE.TMP"));
+  // The work directory holds no FILE_ID.DIZ.
   EXPECT_TRUE(fs::is_empty(root_ / "TEMP1"));
 }
 

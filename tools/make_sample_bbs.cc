@@ -1,54 +1,55 @@
-// make-sample-bbs DIR [--archivers [DIR]]: writes the sample BBS tree into DIR.
+// make-sample-bbs [--archivers[=DIR]] [--] DIR: writes the sample BBS tree
+// into DIR.
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "runtime/command_line.h"
 #include "runtime/install_paths.h"
 #include "tools/sample_bbs.h"
 
 namespace {
 
-int Usage(std::FILE* out = stderr) {
-  std::fputs("usage: make-sample-bbs DIR [--archivers [ARCHIVERS]]\n"
-             "Writes a sample BBS into DIR; run MORLEND and mrllist in DIR afterwards.\n"
-             "  --archivers ARCHIVERS  the directory of ARJ.EXE, PKUNZIP.EXE and LHA.EXE:\n"
-             "                         MORLEND.CFG then takes descriptions from\n"
-             "                         FILE_ID.DIZ with them; without ARCHIVERS, the\n"
-             "                         build's or the installation's front-ends\n",
-             out);
-  return out == stderr ? 1 : 0;
-}
+constexpr char kUsage[] =
+    "Usage: make-sample-bbs [OPTION]... [--] DIR\n"
+    "Writes a sample BBS into DIR; run MORLEND and mrllist in DIR afterwards.\n"
+    "  --archivers[=DIR]  MORLEND.CFG takes descriptions from FILE_ID.DIZ with the\n"
+    "                     ARJ.EXE, PKUNZIP.EXE and LHA.EXE in DIR; without DIR,\n"
+    "                     the build's or the installation's front-ends\n"
+    "  -h, --help         this text\n"
+    "  -V, --version      the program's version\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   mrl::SampleOptions options;
   bool find_archivers = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      Usage(stdout);
-      return 0;
-    }
-    // --archivers takes the next argument as its directory, unless that is
-    // the last one and DIR is still to come.
-    const bool value_follows = i + 1 < argc && !(i + 2 == argc && dir.empty());
-    if (arg.rfind("--archivers=", 0) == 0) {
-      options.archivers = arg.substr(12);
-    } else if (arg == "--archivers" && value_follows && argv[i + 1][0] != '\0') {
-      options.archivers = argv[++i];
-    } else if (arg == "--archivers") {
-      find_archivers = true;
-    } else if (arg.empty() || arg[0] == '-' || !dir.empty()) {
-      return Usage();
-    } else {
-      dir = arg;
-    }
+  mrl::CommandLine command_line("make-sample-bbs");
+  command_line.AddOptionalValue(
+      "archivers", [&find_archivers] { find_archivers = true; },
+      [&options](const std::string& dir, std::string* error) {
+        if (dir.empty()) {
+          *error = "give the front-ends' directory, or no '='";
+          return false;
+        }
+        options.archivers = dir;
+        return true;
+      });
+  std::vector<std::string> operands;
+  const int early = command_line.Handle(arguments, &operands, kUsage,
+                                        "make-sample-bbs version 1.01", stdout, stderr);
+  if (early >= 0) return early;
+  if (operands.size() != 1) {
+    std::cerr << "make-sample-bbs: "
+              << (operands.empty() ? "no DIR given" : "more than one DIR given")
+              << " (try 'make-sample-bbs --help')\n";
+    return mrl::kUsageStatus;
   }
-  if (dir.empty()) return Usage();
-  if (find_archivers) {
+  const std::string& dir = operands.front();
+  if (find_archivers && options.archivers.empty()) {
     const std::vector<std::string> found = mrl::FrontEndDirectoriesHolding("PKUNZIP.EXE");
     if (found.empty()) {
       std::cerr << "make-sample-bbs: no archiver front-ends beside this program or installed\n";
@@ -57,10 +58,7 @@ int main(int argc, char** argv) {
     options.archivers = found.front();
   }
   try {
-    const mrl::SampleResult result = mrl::MakeSampleBbs(dir, options);
-    for (const std::string& note : result.skipped) {
-      std::cerr << "make-sample-bbs: left out " << note << "\n";
-    }
+    mrl::MakeSampleBbs(dir, options);
   } catch (const std::exception& e) {
     std::cerr << "make-sample-bbs: " << e.what() << "\n";
     return 1;

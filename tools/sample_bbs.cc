@@ -1,19 +1,16 @@
 #include "tools/sample_bbs.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bbsfiles/extended_record.h"
 #include "bbsfiles/file_area_record.h"
 #include "config/config_record.h"
+#include "packing/arj_writer.h"
+#include "packing/lha_writer.h"
+#include "packing/zip_writer.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl {
@@ -40,41 +37,11 @@ std::string AbsoluteOrRelative(const fs::path& root, const std::string& relative
   return relative;
 }
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
-  for (std::string d; std::getline(dirs, d, ':');) {
-    if (access(((d.empty() ? "." : d) + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-// Runs argv (argv[0] looked up on PATH) in dir, no shell, its output
-// discarded; true when it ended with status 0.
-bool RunTool(const std::vector<std::string>& argv, const fs::path& dir) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const std::string where = dir.string();
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(126);
-    if (chdir(where.c_str()) != 0) _exit(126);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+enum class Packer { kZip, kArj, kLha };
 
 struct SampleArchive {
   const char* name;
-  const char* program;  // zip, arj or jlha
+  Packer packer;
   const char* listed;   // the listing's description, replaced by FILE_ID.DIZ
   const char* file_id;  // empty: the archive has none
   const char* other;    // a second member
@@ -82,66 +49,47 @@ struct SampleArchive {
 
 // Lines end in CR LF, as a DOS-made FILE_ID.DIZ does.
 const SampleArchive kArchives[] = {
-    {"DOORGAME.ZIP", "zip", "Door game (the uploader's own words)",
+    {"DOORGAME.ZIP", Packer::kZip, "Door game (the uploader's own words)",
      "Dungeon Door 3.0 - a BBS door game for up to 8 callers\r\n"
      "  Explore forty levels, trade with other callers\r\n"
      "  and fight the dragon of the deep. ANSI colour,\r\n"
      "  FOSSIL and DOOR.SYS drop files supported.\r\n"
      "  Shareware, registration $15.\r\n",
      "DOOR.EXE"},
-    {"TOOLKIT.ARJ", "arj", "Some tools",
+    {"TOOLKIT.ARJ", Packer::kArj, "Some tools",
      "SysOp Toolkit 1.4 - utilities for the busy SysOp\r\n"
      "  Packs message bases, sorts file areas\r\n"
      "  and mails a daily report.\r\n",
      "TOOLKIT.EXE"},
-    {"MODPLAY.LZH", "jlha", "A music player", "ModPlay 2.2 - plays MOD, S3M and XM music files\r\n",
-     "MODPLAY.EXE"},
-    {"PLAIN.ZIP", "zip", "An archive without FILE_ID.DIZ keeps this text", "", "README.TXT"},
+    {"MODPLAY.LZH", Packer::kLha, "A music player",
+     "ModPlay 2.2 - plays MOD, S3M and XM music files\r\n", "MODPLAY.EXE"},
+    {"PLAIN.ZIP", Packer::kZip, "An archive without FILE_ID.DIZ keeps this text", "", "README.TXT"},
 };
 
-// Makes the area's archives in a scratch directory under root; returns
-// the listing lines of those made and notes the others in result.
-std::string MakeArchives(BbsTree& tree, const fs::path& root, const std::string& download,
-                         SampleResult& result) {
-  const fs::path scratch = root / "SAMPLE.TMP";
+template <class Member>
+std::vector<Member> Members(const SampleArchive& a, const std::string& other) {
+  std::vector<Member> members;
+  if (*a.file_id != '\0') members.emplace_back("FILE_ID.DIZ", a.file_id);
+  members.emplace_back(a.other, other);
+  return members;
+}
+
+// The archive's bytes, its members stored: the same on every machine,
+// whatever compressor it has.
+std::string Pack(const SampleArchive& a, const std::string& other) {
+  if (a.packer == Packer::kZip) return MakeZip(Members<ZipMember>(a, other));
+  if (a.packer == Packer::kArj) return MakeArj(Members<ArjMember>(a, other), a.name);
+  return MakeLha(Members<LhaMember>(a, other));
+}
+
+// Writes the area's archives; returns their listing lines.
+std::string WriteArchives(BbsTree& tree, const std::string& download) {
   std::string listing;
   uint8_t seed = 20;
   for (const SampleArchive& a : kArchives) {
-    if (!OnPath(a.program)) {
-      result.skipped.push_back(std::string(a.name) + ": " + a.program + " is not installed");
-      continue;
-    }
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-    fs::create_directories(scratch);
-    std::vector<std::string> members;
-    if (*a.file_id != '\0') {
-      WriteFileBytes(scratch / "FILE_ID.DIZ", a.file_id);
-      members.push_back("FILE_ID.DIZ");
-    }
-    WriteFileBytes(scratch / a.other, BbsTree::UploadBytes(3000, seed++));
-    members.push_back(a.other);
-
-    const fs::path archive = tree.HostPath(download + a.name);
-    fs::remove(archive, ec);
-    std::vector<std::string> argv{a.program};
-    if (std::string(a.program) == "zip") {
-      argv.insert(argv.end(), {"-q", "-X"});
-    } else {
-      argv.push_back("a");
-      if (std::string(a.program) == "arj") argv.push_back("-y");
-    }
-    argv.push_back(archive.string());
-    argv.insert(argv.end(), members.begin(), members.end());
-    if (!RunTool(argv, scratch) || !fs::exists(archive)) {
-      result.skipped.push_back(std::string(a.name) + ": " + a.program + " failed");
-      fs::remove(archive, ec);
-      continue;
-    }
+    tree.WriteFile(download + a.name, Pack(a, BbsTree::UploadBytes(3000, seed++)));
     listing += Entry(a.name, a.listed);
   }
-  std::error_code ec;
-  fs::remove_all(scratch, ec);
   return listing;
 }
 
@@ -163,8 +111,7 @@ std::string SampleFileId(const std::string& archive_name) {
   return {};
 }
 
-SampleResult MakeSampleBbs(const fs::path& dir, const SampleOptions& options) {
-  SampleResult result;
+void MakeSampleBbs(const fs::path& dir, const SampleOptions& options) {
   const fs::path root = fs::absolute(dir).lexically_normal();
   BbsTree tree(root);
 
@@ -239,11 +186,10 @@ SampleResult MakeSampleBbs(const fs::path& dir, const SampleOptions& options) {
   fs::create_directories(tree.HostPath(empty));
 
   // Archives: with the search on, FILE_ID.DIZ replaces the listing's text.
-  std::string listing = MakeArchives(tree, root, archive, result);
+  std::string listing = WriteArchives(tree, archive);
   tree.WriteFile(archive + "WHATSNEW.TXT", "What is new on the board this week.\r\n");
   listing += Entry("WHATSNEW.TXT", "This week's news (no archive, so this text stays)");
   tree.WriteFile(archive + "FILES.BBS", listing);
-  return result;
 }
 
 }  // namespace mrl

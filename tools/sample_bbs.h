@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace mrl {
 
@@ -13,11 +12,6 @@ struct SampleOptions {
   // MORLEND.CFG searches for FILE_ID.DIZ with them (absolute paths);
   // otherwise the search is off and no archiver path is set.
   std::filesystem::path archivers;
-};
-
-struct SampleResult {
-  // Archive uploads left out (and not listed), each with the reason.
-  std::vector<std::string> skipped;
 };
 
 // Writes the sample into dir (created when missing), with host paths in
@@ -37,13 +31,11 @@ struct SampleResult {
 //   ARCHIVE "|13Archives ^7with FILE_ID.DIZ"
 //                                      DOORGAME.ZIP, TOOLKIT.ARJ and
 //                                      MODPLAY.LZH with a FILE_ID.DIZ
-//                                      each (made by zip, arj and jlha, in
-//                                      a scratch directory under dir that is
-//                                      removed again), PLAIN.ZIP without
-//                                      one, and WHATSNEW.TXT, no archive
+//                                      each, PLAIN.ZIP without one (packed
+//                                      here, the same bytes on every
+//                                      machine), and WHATSNEW.TXT, no archive
 // Users: 0 a blank template, 1 the SysOp "Sam Sysop", 2 "Ulla Uploader".
-// An archive whose program is missing is left out, noted in the result.
-SampleResult MakeSampleBbs(const std::filesystem::path& dir, const SampleOptions& options = {});
+void MakeSampleBbs(const std::filesystem::path& dir, const SampleOptions& options = {});
 
 // The FILE_ID.DIZ inside the sample's archive of that name; empty for one
 // without.

@@ -1,8 +1,8 @@
-#include "testing/lha_writer.h"
+#include "packing/lha_writer.h"
 
 #include <stdexcept>
 
-#include "testing/little_endian.h"
+#include "packing/little_endian.h"
 
 namespace mrl {
 
@@ -97,6 +97,9 @@ std::string MakeLha(const std::vector<LhaMember>& members) {
                    {'\x01', slash == std::string::npos ? m.name : m.name.substr(slash + 1)});
       }
       if (!dir.empty()) ext.insert(ext.begin() + (directory ? 0 : 1), {'\x02', dir});
+      // Its value is set once the whole header is laid out; some readers
+      // refuse a level 2 header without it.
+      if (m.header_crc) ext.insert(ext.begin(), {'\x00', std::string(2, '\0')});
       const std::string ext_bytes = Extended(ext, m.level);
       std::string body;
       body += m.method;
@@ -119,7 +122,15 @@ std::string MakeLha(const std::vector<LhaMember>& members) {
         Put32(header, total);
         Put32(header, FirstSize(ext, 3));
       }
-      header += ext_bytes;
+      if (m.header_crc) {
+        const size_t at = header.size() + 1;  // after the first header's type
+        header += ext_bytes;
+        std::string crc;
+        Put16(crc, LhaCrc16(header));
+        header.replace(at, 2, crc);
+      } else {
+        header += ext_bytes;
+      }
     }
     out += header + packed;
   }

@@ -1,10 +1,10 @@
-#include "testing/zip_writer.h"
+#include "packing/zip_writer.h"
 
 #include <zlib.h>
 
 #include <stdexcept>
 
-#include "testing/little_endian.h"
+#include "packing/little_endian.h"
 
 namespace mrl {
 

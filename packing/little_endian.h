@@ -1,5 +1,5 @@
 // Little-endian fields appended to a byte string, as the archive writers
-// of the tests lay out their headers.
+// lay out their headers.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-// A small ARJ writer for tests: stored members by default, any method with
-// the packed bytes given, every header field a hostile archive could set
-// (host, mode, type, flags, extended headers), lying sizes and CRCs.
+// A small ARJ writer, for the sample BBS's uploads and the tests: stored
+// members by default, any method with the packed bytes given, every header
+// field a hostile archive could set (host, mode, type, flags, extended
+// headers), lying sizes and CRCs.
 #pragma once
 
 #include <cstdint>

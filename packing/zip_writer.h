@@ -1,5 +1,6 @@
-// A minimal ZIP writer for tests that need archives no zip tool makes:
-// hostile names, link members, lying sizes.
+// A minimal ZIP writer: the same bytes on every machine for the sample
+// BBS's uploads, and for the tests the archives no zip tool makes: hostile
+// names, link members, lying sizes.
 #pragma once
 
 #include <cstdint>

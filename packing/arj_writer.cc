@@ -1,7 +1,7 @@
-#include "testing/arj_writer.h"
+#include "packing/arj_writer.h"
 
-#include "testing/little_endian.h"
-#include "testing/zip_writer.h"
+#include "packing/little_endian.h"
+#include "packing/zip_writer.h"
 
 namespace mrl {
 

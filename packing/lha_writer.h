@@ -1,6 +1,6 @@
-// A small LHA writer for tests: any header level 0 to 3, any method name
-// with the packed bytes given, directories, links and Unix modes, lying
-// sizes and CRCs.
+// A small LHA writer, for the sample BBS's uploads and the tests: any
+// header level 0 to 3, any method name with the packed bytes given,
+// directories, links and Unix modes, lying sizes and CRCs.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,7 @@ struct LhaMember {
   std::optional<std::string> packed;  // the packed bytes; `data` itself when not given
   int level = 2;
   std::optional<uint16_t> unix_mode;  // a Unix mode extended header (levels 1 to 3)
+  bool header_crc = true;             // the header's CRC-16 header first (levels 2 and 3)
   std::optional<uint16_t> crc;        // CRC-16 of `data` when not given
   std::optional<uint32_t> size;       // `data.size()` when not given
 };
