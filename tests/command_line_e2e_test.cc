@@ -1,7 +1,8 @@
-// The command-line convention of the three programs, run as processes:
-// help, version, "--", unknown options, a negative uploader number, a bad
-// --drive; a refused command line leaves the BBS tree untouched. Then the
-// stderr line and --exit-status of failed runs, and --quiet.
+// The command-line convention of the three programs and the sample maker,
+// run as processes: help, version, "--", unknown options, a negative
+// uploader number, a bad --drive; a refused command line leaves the BBS
+// tree untouched, and so do a help or version that cannot be written. Then
+// the stderr line and --exit-status of failed runs, and --quiet.
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -56,7 +57,7 @@ Outputs RunSplit(const std::vector<std::string>& argv, const std::string& dir, c
 
 int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
-TEST(CommandLine, TableOfCasesForAllThreePrograms) {
+TEST(CommandLine, TableOfCasesForEveryProgram) {
   struct Case {
     std::string program;
     std::vector<std::string> args;
@@ -99,6 +100,16 @@ TEST(CommandLine, TableOfCasesForAllThreePrograms) {
       {"mrlcfg", {"--drive", no_dir}, 2, "", "$", true},
       // Not a terminal: refused before anything is read.
       {"mrlcfg", {}, 1, "", "$", true},
+      {"make-sample-bbs", {"-h", "NEW"}, 0, "Usage: make-sample-bbs", "", true},
+      {"make-sample-bbs", {"--help"}, 0, "Usage: make-sample-bbs", "", true},
+      {"make-sample-bbs", {"-V", "NEW"}, 0, "make-sample-bbs version 1.01\n", "", true},
+      {"make-sample-bbs", {"--version"}, 0, "make-sample-bbs version 1.01\n", "", true},
+      {"make-sample-bbs", {"-x", "NEW"}, 2, "",
+       "make-sample-bbs: unknown option '-x' (try 'make-sample-bbs --help')\n", true},
+      {"make-sample-bbs", {}, 2, "", "$", true},
+      {"make-sample-bbs", {"NEW", "OTHER"}, 2, "", "$", true},
+      {"make-sample-bbs", {"--archivers=", "NEW"}, 2, "", "$", true},
+      {"make-sample-bbs", {"--", "-x"}, 0, "Sample BBS written to -x\n", "", false},
   };
   for (const Case& c : cases) {
     TempDir t, scratch;
@@ -124,6 +135,29 @@ TEST(CommandLine, TableOfCasesForAllThreePrograms) {
       EXPECT_EQ(r.err, c.err);
     }
     if (c.refused) {
+      EXPECT_EQ(Snapshot(t.path()), before);
+    }
+  }
+}
+
+// Help or version into a full device: status 1, one line on stderr, and
+// nothing else done (not even the sample the operand asks for).
+TEST(CommandLine, HelpOrVersionThatCannotBeWrittenFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const std::string program : {"morlend", "mrlcfg", "mrllist", "make-sample-bbs"}) {
+    for (const std::string option : {"-h", "--help", "-V", "--version"}) {
+      SCOPED_TRACE(program + " " + option);
+      TempDir t, scratch;
+      BbsTree bbs(t.path());
+      MakeTree(bbs);
+      const auto before = Snapshot(t.path());
+      const std::string command = ShellQuote(BuiltProgram(program)) + " " + option +
+                                  " NEW >/dev/full 2>" + ShellQuote(scratch.Join("err"));
+      const ProcessResult r = RunProcess({"/bin/sh", "-c", command}, t.path());
+      EXPECT_EQ(r.status, 1);
+      const std::string what = option.find('h') != std::string::npos ? "the help" : "the version";
+      EXPECT_EQ(Slurp(scratch.Join("err")),
+                program + ": cannot write " + what + ": No space left on device\n");
       EXPECT_EQ(Snapshot(t.path()), before);
     }
   }
