@@ -3,7 +3,8 @@
 #   scripts/install-deps.sh [--tests] [--fuzz] [--package] [--bench]
 # Always what builds and runs the programs; --tests adds what the test suite
 # needs, --fuzz clang and the fuzzer runtime of the clang installed,
-# --package what builds and checks the Debian package, --bench what the
+# --package what builds and checks the Debian package and its systemd
+# units, --bench what the
 # benchmarks time and measure with.
 set -euo pipefail
 
@@ -22,7 +23,7 @@ for use in "$@"; do
       packages+=(googletest libgtest-dev zip unzip arj jlha-utils lhasa tmux faketime attr
                  ncurses-term jq) ;;
     --fuzz) packages+=(clang); fuzz=1 ;;
-    --package) packages+=(debhelper dpkg-dev fakeroot lintian) ;;
+    --package) packages+=(debhelper dpkg-dev fakeroot lintian systemd man-db) ;;
     --bench) packages+=(hyperfine time tmux strace jq) ;;
     *) sed -n '2,7p' "$0" >&2; exit 2 ;;
   esac
