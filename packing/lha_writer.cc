@@ -125,9 +125,9 @@ std::string MakeLha(const std::vector<LhaMember>& members) {
       if (m.header_crc) {
         const size_t at = header.size() + 1;  // after the first header's type
         header += ext_bytes;
-        std::string crc;
-        Put16(crc, LhaCrc16(header));
-        header.replace(at, 2, crc);
+        std::string header_crc;
+        Put16(header_crc, LhaCrc16(header));
+        header.replace(at, 2, header_crc);
       } else {
         header += ext_bytes;
       }
