@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <map>
 
 #include "import/listing_reader.h"
 #include "import/listing_scan.h"
@@ -206,6 +205,7 @@ class Fixer {
       const size_t close = text.find('"', 1);
       const std::string quoted =
           text.substr(0, close == std::string::npos ? text.size() : close + 1);
+      entry_name_ = quoted;
       to_do_.push_back(At(line.number) + quoted +
                        " is a long name in quotes, which the import cannot read: rename the "
                        "file to an 8.3 name and put that name in its line");
@@ -214,6 +214,7 @@ class Fixer {
     }
     const size_t blank = text.find(' ');
     const std::string word = text.substr(0, blank);
+    entry_name_ = word;
     if (!IsEightDotThree(word)) {
       std::string stored;
       if (word.size() <= kNameColumn) {
@@ -226,7 +227,6 @@ class Fixer {
       Put(text);
       return;
     }
-    entry_name_ = word;
     const size_t start = text.find_first_not_of(' ', word.size());
     std::string description = start == std::string::npos ? "" : text.substr(start);
     // The import takes the first 12 columns as the name; a description that

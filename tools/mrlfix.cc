@@ -1,9 +1,11 @@
 // mrlfix [--marker C] [--in-place | -o OUT] [--] LISTING: rewrites a
 // listing into the form the import reads and shows what it changed and
 // what is left for the SysOp. Without --in-place or -o it only shows.
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,6 @@
 #include "runtime/command_line.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
-#include "runtime/whole_file.h"
 #include "screen/text_encoding.h"
 #include "tools/listing_fix.h"
 
@@ -66,6 +67,14 @@ int ReadListing(mrl::Dos& dos, const std::string& name, std::string* bytes, std:
   }
   std::unique_ptr<mrl::HostFile> file;
   int err = dos.fs().Open(host, mrl::OpenMode::kRead, &file);
+  // The file opened is the one looked at, not a link put in its place since.
+  mrl::FileStatus opened;
+  if (err == 0 && file->Status(&opened) == 0 &&
+      (opened.device != status.device || opened.inode != status.inode)) {
+    file->Close();
+    *cause = "replaced while it was opened";
+    return mrl::dos::kAccessDenied;
+  }
   char chunk[65536];
   while (err == 0) {
     size_t got = 0;
@@ -78,17 +87,53 @@ int ReadListing(mrl::Dos& dos, const std::string& name, std::string* bytes, std:
   return err;
 }
 
+// Written beside under a name no one can foresee, then renamed over the
+// host path: the rename replaces the entry itself, so a link planted there
+// in the meantime is replaced, never written through. The new copy takes
+// the old one's owner, group and mode. An errno value.
+int WriteBeside(mrl::FileSystem& fs, const std::string& host, const mrl::FileStatus& old,
+                const std::string& bytes) {
+  std::random_device random;
+  const std::string temp = host + ".mrlfix-" + std::to_string(random()) + std::to_string(random());
+  if (fs.Stat(temp).exists) return EEXIST;
+  std::unique_ptr<mrl::HostFile> file;
+  if (const int err = fs.Open(temp, mrl::OpenMode::kCreate, &file); err != 0) return err;
+  size_t put = 0;
+  int err = file->Write(bytes.data(), bytes.size(), &put);
+  if (err == 0 && put != bytes.size()) err = ENOSPC;
+  if (err == 0) err = file->Sync();
+  const int closed = file->Close();
+  if (err == 0) err = closed;
+  if (err == 0 && old.exists) {
+    const mrl::FileStatus made = fs.Stat(temp);
+    if (made.owner != old.owner || made.group != old.group) {
+      err = fs.SetOwner(temp, old.owner, old.group);
+    }
+    if (err == 0) err = fs.SetPermissions(temp, old.permissions);
+  }
+  if (err == 0) err = fs.Rename(temp, host);
+  if (err != 0) fs.Remove(temp);
+  return err;
+}
+
 int WriteListing(mrl::Dos& dos, const std::string& name, const std::string& bytes,
                  std::string* cause) {
+  std::string host;
   mrl::FileStatus status;
-  if (const int err = dos.Stat(name, &status); err == 0 && status.exists && status.is_link) {
-    *cause = "a symbolic link: not written through";
+  if (const int err = dos.Resolve(name, &host, &status); err != 0) {
+    *cause = mrl::FailureCause(static_cast<uint16_t>(err));
+    return err;
+  }
+  if (status.exists && (status.is_link || !status.is_regular)) {
+    *cause = status.is_link ? "a symbolic link: not written through" : "not a regular file";
     return mrl::dos::kAccessDenied;
   }
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const int err = mrl::TryReplaceFile(dos, name, {data, bytes.size()});
-  if (err != 0) *cause = mrl::FailureCause(static_cast<uint16_t>(err));
-  return err;
+  if (const int err = WriteBeside(dos.fs(), host, status, bytes); err != 0) {
+    const uint16_t code = mrl::DosErrorFromErrno(err);
+    *cause = mrl::FailureCause(code);
+    return code;
+  }
+  return 0;
 }
 
 // MORLEND.CFG's marker where the current directory holds one.
