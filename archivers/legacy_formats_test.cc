@@ -191,6 +191,22 @@ TEST(LegacyFormatsTest, MethodsWithoutDecoderAreUnsupportedAndBadReduceDataDamag
     EXPECT_EQ(TreeOf(root.Join("work")), std::vector<std::string>{"README.TXT"});
     RunProcess({"rm", "-rf", root.Join("work")});
   }
+  // Without 7-Zip, nothing here has Shrink, Implode or Deflate64.
+  for (const uint16_t method : {1, 6, 9}) {
+    SCOPED_TRACE(method);
+    WriteFileBytes(root.Join("R.ZIP"), MakeZip({LegacyZipMember(diz, method, "packed bytes"),
+                                                {"README.TXT", "after"}}));
+    const ProcessResult run = RunProcess(
+        {"env", "MORLEND_7ZZ=/nonexistent/7zz", BuiltProgram("archivers/PKUNZIP.EXE"), "-e", "-o",
+         root.Join("R.ZIP"), root.Join("work/"), "FILE_ID.DIZ", "README.TXT"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("PKUNZIP.EXE: unsupported member DOOR/FILE_ID.DIZ: cannot run "
+                              "/nonexistent/7zz (Debian's package 7zip is needed)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(TreeOf(root.Join("work")), std::vector<std::string>{"README.TXT"});
+    RunProcess({"rm", "-rf", root.Join("work")});
+  }
 }
 
 }  // namespace

@@ -164,6 +164,12 @@ LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, i
     outcome.error = "time limit reached";
     return outcome;
   }
+  if (!run.started) {
+    // No decoder at hand has the method.
+    outcome.status = Status::kUnsupported;
+    outcome.error = run.error;
+    return outcome;
+  }
   cut = run.cut;
   data = run.output;
   if (cut) {
