@@ -151,7 +151,8 @@ std::vector<std::string> Pieces(std::string_view text) {
 
 class Fixer {
  public:
-  Fixer(std::vector<Line> lines, char marker) : lines_(std::move(lines)), marker_(marker) {}
+  Fixer(std::vector<Line> lines, char marker, std::string_view own_name)
+      : lines_(std::move(lines)), marker_(marker), own_name_(own_name) {}
 
   void Run(ListingFix& fix) {
     for (Line& line : lines_) Convert(line);
@@ -226,6 +227,11 @@ class Fixer {
                        stored + ": rename the file to an 8.3 name and put that name in its line");
       Put(text);
       return;
+    }
+    if (!own_name_.empty() && IsEightDotThree(own_name_) &&
+        NormaliseName(word) == NormaliseName(own_name_)) {
+      to_do_.push_back(At(line.number) + "the listing names itself (" + word +
+                       "): the import skips that entry; remove the line");
     }
     const size_t start = text.find_first_not_of(' ', word.size());
     std::string description = start == std::string::npos ? "" : text.substr(start);
@@ -345,6 +351,7 @@ class Fixer {
 
   std::vector<Line> lines_;
   const char marker_;
+  const std::string own_name_;
   std::string out_;
   std::array<std::vector<int>, kChangeKinds> changed_;
   std::vector<std::string> to_do_;
@@ -360,11 +367,11 @@ bool IsUsableMarker(char marker) {
   return static_cast<uint8_t>(marker) > ' ' && marker != '>' && marker != '\x7F';
 }
 
-ListingFix FixListing(std::string_view listing, char marker) {
+ListingFix FixListing(std::string_view listing, char marker, std::string_view own_name) {
   const size_t end = listing.find(kCtrlZ);
   const std::string_view body = listing.substr(0, end);
   ListingFix fix;
-  Fixer(SplitLines(body), marker).Run(fix);
+  Fixer(SplitLines(body), marker, own_name).Run(fix);
   if (end != std::string_view::npos) fix.bytes += listing.substr(end);
   return fix;
 }

@@ -22,9 +22,10 @@ struct ListingFix {
 };
 
 // Rewrites `listing` (code page 437, or UTF-8 lines among it) for the
-// continuation marker `marker`. Text after a Ctrl-Z, which the import never
-// reads, is kept as it stands.
-ListingFix FixListing(std::string_view listing, char marker);
+// continuation marker `marker`. `own_name` is the listing's file name, so
+// that an entry naming the listing itself is listed. Text after a Ctrl-Z,
+// which the import never reads, is kept as it stands.
+ListingFix FixListing(std::string_view listing, char marker, std::string_view own_name = {});
 
 // A character that may mark continuation lines: printable, no blank and
 // no ">", which the import passes over before it looks for the marker.

@@ -80,6 +80,12 @@ TEST(ListingFixTest, EachStyleIsRewrittenIntoTheFormTheImportReads) {
        {"description over 50 characters carried on in marker lines before the entry's own "
         "continuation lines: line 1"},
        {}},
+      {"a listing that names itself",
+       "files.bbs    This list\r\nFOO.ZIP      Foo\r\n",
+       "files.bbs    This list\r\nFOO.ZIP      Foo\r\n",
+       {},
+       {"line 1: the listing names itself (files.bbs): the import skips that entry; remove the "
+        "line"}},
       {"more than four extended lines, text before the first entry, Ctrl-Z and after",
        "  Files of the week\r\nFOO.ZIP      F\r\n + 1\r\n + 2\r\n + 3\r\n + 4\r\n + 5\r\n"
        "\x1Ajunk\n",
@@ -93,7 +99,7 @@ TEST(ListingFixTest, EachStyleIsRewrittenIntoTheFormTheImportReads) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const char marker = '+';
-    const ListingFix fix = FixListing(c.listing, marker);
+    const ListingFix fix = FixListing(c.listing, marker, "FILES.BBS");
     EXPECT_EQ(fix.bytes, c.fixed);
     EXPECT_EQ(Joined(fix.changes), Joined(c.changes));
     EXPECT_EQ(Joined(fix.to_do), Joined(c.to_do));

@@ -200,7 +200,9 @@ int main(int argc, char** argv) {
   }
   std::string bytes, cause;
   if (ReadListing(dos, listing, &bytes, &cause) != 0) return Fail(listing, cause);
-  const mrl::ListingFix fix = mrl::FixListing(bytes, *marker);
+  const size_t slash = listing.find_last_of("/\\");
+  const std::string own_name = slash == std::string::npos ? listing : listing.substr(slash + 1);
+  const mrl::ListingFix fix = mrl::FixListing(bytes, *marker, own_name);
 
   const bool to_stdout = output == "-";
   std::FILE* report = to_stdout ? stderr : stdout;
