@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,50 @@ TEST(Mrlfix, EveryEntryOfEachStyleIsImportedAfterItsRewrite) {
       EXPECT_EQ(got->second.ext, want.ext);
     }
   }
+}
+
+// The numbers after "line" or "lines" in a text ("lines 3, 4 and 9").
+std::set<int> LineNumbersIn(const std::string& text) {
+  std::set<int> numbers;
+  const std::regex mention("lines? ([0-9]+(?:(?:, | and )[0-9]+)*)");
+  const std::regex number("[0-9]+");
+  for (std::sregex_iterator m(text.begin(), text.end(), mention), end; m != end; ++m) {
+    const std::string list = (*m)[1];
+    for (std::sregex_iterator n(list.begin(), list.end(), number); n != end; ++n) {
+      numbers.insert(std::stoi(n->str()));
+    }
+  }
+  return numbers;
+}
+
+// After mrlfix, each trap MORLEND's check still sees is on a line mrlfix
+// listed as left for the SysOp.
+TEST(Mrlfix, TheCheckFindsNoTrapOnItsOutputButWhatItLists) {
+  TempDir t;
+  BbsTree bbs(t.path());
+  MakeTree(bbs, {"2ALL.ZIP", "PKZIP.EXE", "LIST.COM", "URL.ZIP", "kahole.magit"},
+           "2all.zip  12/15/2010 All in one\npkzip.exe PKZIP 2.04g\n\t\tthe classic\n"
+           "          and more\nlist.com\tLIST 9.0 \xE2\x80\x93 file viewer\n"
+           "\"My Long File.txt\" notes\nkahole.magit Emacs mode\n"
+           "url.zip      URL: http://example.org/a/very/long/path/to/the/file/of/the/door.zip\n"
+           "  with a continuation\nfiles.bbs    this listing\n");
+  const ProcessResult fixed =
+      RunProcess({"env", "LC_ALL=C", BuiltProgram("mrlfix"), "-i", "FILES/FILES.BBS"}, t.path());
+  EXPECT_EQ(fixed.status, 1) << fixed.output;
+  const std::string left = fixed.output.substr(fixed.output.find("left for you:"));
+  const std::set<int> listed = LineNumbersIn(left);
+  const ProcessResult check = RunProcess({BuiltProgram("morlend"), "--check"}, t.path());
+  std::istringstream lines(check.output);
+  int traps = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Trap:", 0) != 0) continue;
+    ++traps;
+    SCOPED_TRACE(line);
+    const std::set<int> at = LineNumbersIn(line);
+    EXPECT_FALSE(at.empty()) << fixed.output;
+    for (const int n : at) EXPECT_TRUE(listed.count(n)) << fixed.output;
+  }
+  EXPECT_GT(traps, 0) << check.output;  // the long name's, which mrlfix lists
 }
 
 TEST(Mrlfix, ListsWhatItLeavesAndWritesNothingWithoutBeingAsked) {
