@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "import/listing_reader.h"
 #include "import/listing_scan.h"
@@ -54,8 +56,6 @@ std::string ChangeText(Change change, char marker) {
 
 // The import passes these over before it looks for a name or a marker.
 bool PassedOver(char c) { return static_cast<uint8_t>(c) <= ' ' || c == '>'; }
-
-std::string At(int line) { return "line " + std::to_string(line) + ": "; }
 
 std::string CodePointText(char32_t code) {
   char text[16];
@@ -158,6 +158,7 @@ class Fixer {
     for (Line& line : lines_) Convert(line);
     for (size_t i = 0; i < lines_.size(); ++i) {
       const Line& line = lines_[i];
+      current_line_ = line.number;
       size_t first = 0;
       switch (KindOf(line.text, marker_, &first)) {
         case Kind::kBlank: Put(line.text); break;
@@ -172,12 +173,32 @@ class Fixer {
       if (!at.empty())
         fix.changes.push_back(Summary(ChangeText(static_cast<Change>(c), marker_), at));
     }
-    fix.to_do = std::move(to_do_);
+    fix.to_do = Numbered();
     fix.bytes = std::move(out_);
   }
 
  private:
-  void Put(const std::string& text) { out_ += text + "\r\n"; }
+  void Put(const std::string& text) {
+    out_ += text + "\r\n";
+    ++out_lines_;
+    first_out_line_.emplace(current_line_, out_lines_);
+  }
+
+  // A thing left for the SysOp on input line `line`.
+  void Leave(int line, const std::string& text) { left_.push_back({line, text}); }
+
+  // The things left, by their lines in the rewritten listing, with the old
+  // number where it differs: the SysOp edits what was written.
+  std::vector<std::string> Numbered() const {
+    std::vector<std::string> lines;
+    for (const auto& [line, text] : left_) {
+      const auto out = first_out_line_.find(line);
+      const int now = out == first_out_line_.end() ? line : out->second;
+      lines.push_back("line " + std::to_string(now) +
+                      (now != line ? " (was " + std::to_string(line) + ")" : "") + ": " + text);
+    }
+    return lines;
+  }
 
   void Convert(Line& line) {
     if (IsUtf8Line(line.text)) {
@@ -185,8 +206,7 @@ class Fixer {
       line.text = Utf8ToCp437(line.text, &unmapped);
       changed_[kUtf8].push_back(line.number);
       for (const char32_t code : unmapped) {
-        to_do_.push_back(At(line.number) + CodePointText(code) +
-                         " has no code page 437 form: written as \"?\"");
+        Leave(line.number, CodePointText(code) + " has no code page 437 form: written as \"?\"");
       }
     }
     if (line.text.find('\t') != std::string::npos) {
@@ -207,9 +227,9 @@ class Fixer {
       const std::string quoted =
           text.substr(0, close == std::string::npos ? text.size() : close + 1);
       entry_name_ = quoted;
-      to_do_.push_back(At(line.number) + quoted +
-                       " is a long name in quotes, which the import cannot read: rename the "
-                       "file to an 8.3 name and put that name in its line");
+      Leave(line.number, quoted +
+                             " is a long name in quotes, which the import cannot read: rename the "
+                             "file to an 8.3 name and put that name in its line");
       Put(text);
       return;
     }
@@ -223,15 +243,15 @@ class Fixer {
         std::erase(entry_name, ' ');
         stored = " (a file of that name would be stored as \"" + entry_name + "\")";
       }
-      to_do_.push_back(At(line.number) + word + " is no 8.3 name, which the import cannot read" +
-                       stored + ": rename the file to an 8.3 name and put that name in its line");
+      Leave(line.number, word + " is no 8.3 name, which the import cannot read" + stored +
+                             ": rename the file to an 8.3 name and put that name in its line");
       Put(text);
       return;
     }
     if (!own_name_.empty() && IsEightDotThree(own_name_) &&
         NormaliseName(word) == NormaliseName(own_name_)) {
-      to_do_.push_back(At(line.number) + "the listing names itself (" + word +
-                       "): the import skips that entry; remove the line");
+      Leave(line.number, "the listing names itself (" + word +
+                             "): the import skips that entry; remove the line");
     }
     const size_t start = text.find_first_not_of(' ', word.size());
     std::string description = start == std::string::npos ? "" : text.substr(start);
@@ -294,8 +314,8 @@ class Fixer {
 
   void CountExtLine() {
     if (++ext_lines_ == kExtLines + 1) {
-      to_do_.push_back(At(current_line_) + entry_name_ +
-                       " has more than 4 extended lines: the import keeps the first 4");
+      Leave(current_line_,
+            entry_name_ + " has more than 4 extended lines: the import keeps the first 4");
     }
   }
 
@@ -303,9 +323,9 @@ class Fixer {
     const std::string& text = line.text;
     current_line_ = line.number;
     if (!entry_seen_) {
-      to_do_.push_back(At(line.number) +
-                       "text before the first entry, which the import reads as a name: "
-                       "remove it or make it an entry");
+      Leave(line.number,
+            "text before the first entry, which the import reads as a name: "
+            "remove it or make it an entry");
       Put(text);
       return;
     }
@@ -354,7 +374,9 @@ class Fixer {
   const std::string own_name_;
   std::string out_;
   std::array<std::vector<int>, kChangeKinds> changed_;
-  std::vector<std::string> to_do_;
+  std::vector<std::pair<int, std::string>> left_;
+  std::map<int, int> first_out_line_;  // input line -> its first line written
+  int out_lines_ = 0;
   bool entry_seen_ = false;
   std::string entry_name_;
   size_t ext_lines_ = 0;

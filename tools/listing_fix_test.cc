@@ -80,6 +80,14 @@ TEST(ListingFixTest, EachStyleIsRewrittenIntoTheFormTheImportReads) {
        {"description over 50 characters carried on in marker lines before the entry's own "
         "continuation lines: line 1"},
        {}},
+      {"what is left is numbered by the lines written, with the old number",
+       "FOO.ZIP      First\r\n + a continuation line that runs on for more than fifty "
+       "characters\r\nlong-name.zip Second\r\n",
+       "FOO.ZIP      First\r\n + a continuation line that runs on for more than \r\n"
+       " + fifty characters\r\nlong-name.zip Second\r\n",
+       {"continuation line over 50 characters carried on in further marker lines: line 2"},
+       {"line 4 (was 3): long-name.zip is no 8.3 name, which the import cannot read: rename the "
+        "file to an 8.3 name and put that name in its line"}},
       {"a listing that names itself",
        "files.bbs    This list\r\nFOO.ZIP      Foo\r\n",
        "files.bbs    This list\r\nFOO.ZIP      Foo\r\n",
