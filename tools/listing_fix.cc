@@ -170,8 +170,8 @@ class Fixer {
     }
     for (int c = 0; c < kChangeKinds; ++c) {
       const std::vector<int>& at = changed_[static_cast<size_t>(c)];
-      if (!at.empty())
-        fix.changes.push_back(Summary(ChangeText(static_cast<Change>(c), marker_), at));
+      if (at.empty()) continue;
+      fix.changes.push_back(Summary(ChangeText(static_cast<Change>(c), marker_), at));
     }
     fix.to_do = Numbered();
     fix.bytes = std::move(out_);
