@@ -5,7 +5,8 @@
 //   archive_scan.h     the one pass over an archive's members
 //   archive_source.h   the upload read under its deadline
 //   member_reader.h    one format, member by member:
-//     zip_reader.h       ZIP through libarchive, legacy_zip.h for PKZIP 1.x methods
+//     zip_reader.h       ZIP through libarchive, legacy_zip.h for the methods it lacks
+//                        (reduce_decoder.h: Reduce)
 //     lha_reader.h       LHA through liblhasa
 //     arj_reader.h       ARJ headers here, methods 1-3 by liblhasa, 4 by the confined decoder
 //   header_fields.h    little-endian header fields and their CRC-32

@@ -1,5 +1,5 @@
 // 7-Zip's decoder for the methods no library here has (ARJ, PKZIP 1.x's
-// Shrink and Implode), run so that an upload cannot use it against the
+// Shrink and Implode, Deflate64), run so that an upload cannot use it against the
 // host: the archive image is handed over in memory as descriptor 3, the
 // data comes back through a pipe, and the process runs in a fresh empty
 // directory with no power to create, change or remove files (a system-call

@@ -8,6 +8,8 @@
 #include <functional>
 #include <random>
 
+#include "packing/arj_writer.h"
+#include "packing/lha_writer.h"
 #include "packing/zip_writer.h"
 #include "testing/files.h"
 #include "testing/process.h"
@@ -182,6 +184,48 @@ TEST_F(ExtractTest, MatchesTheBaseNameIgnoringCaseAndWritesTheRequestedName) {
     } else {
       EXPECT_EQ(result.Status(), ExtractStatus::kNothingMatched);
       EXPECT_TRUE(DestEntries().empty());
+    }
+  }
+}
+
+// A name outside ASCII is matched by its bytes as the archive holds them,
+// code page 437 or UTF-8, whatever the program's locale; only ASCII letters
+// match without case.
+TEST_F(ExtractTest, NamesOutsideAsciiMatchByteForByte) {
+  const std::string cp437 = "\x8EPFEL\x84.DIZ";         // "ÄPFELä.DIZ" in code page 437
+  const std::string utf8 = "\xC3\x84PFEL\xC3\xA4.DIZ";  // the same in UTF-8
+  ZipMember flagged("DOOR/" + utf8, kDiz);
+  flagged.flags = 0x0800;  // the name is UTF-8
+  LhaMember lha_level0(cp437, kDiz);
+  lha_level0.level = 0;
+  const struct {
+    std::string what;
+    ArchiveFormat format;
+    std::string archive;
+    std::string requested;
+    bool matches;
+  } cases[] = {
+      {"ZIP, code page 437", ArchiveFormat::kZip, MakeZip({{"DOOR/" + cp437, kDiz}}), cp437, true},
+      {"ZIP, flagged UTF-8", ArchiveFormat::kZip, MakeZip({flagged}), utf8, true},
+      {"ZIP, other case of a non-ASCII letter", ArchiveFormat::kZip,
+       MakeZip({{"\x8EPFEL\x8E.DIZ", kDiz}}), cp437, false},
+      {"ZIP, UTF-8 asked of code page 437", ArchiveFormat::kZip, MakeZip({{cp437, kDiz}}), utf8,
+       false},
+      {"LHA level 0", ArchiveFormat::kLha, MakeLha({lha_level0}), cp437, true},
+      {"LHA level 2", ArchiveFormat::kLha, MakeLha({{"door/" + cp437, kDiz}}), cp437, true},
+      {"ARJ", ArchiveFormat::kArj, MakeArj({{"DOOR\\" + cp437, kDiz}}), cp437, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ExtractResult result =
+        Extract(Archive("X", c.archive), {c.requested}, {}, true, c.format);
+    if (c.matches) {
+      EXPECT_EQ(result.Status(), ExtractStatus::kExtracted)
+          << ::testing::PrintToString(result.messages);
+      EXPECT_EQ(ReadFileIfExists(dest_ + "/" + c.requested), kDiz);
+      unlink((dest_ + "/" + c.requested).c_str());
+    } else {
+      EXPECT_EQ(result.Status(), ExtractStatus::kNothingMatched);
     }
   }
 }

@@ -1,6 +1,8 @@
-// The methods of the DOS era: fixtures made by the encoders of testing/,
-// each first accepted by an independent decoder (so that a fixture cannot
-// be wrong silently), then extracted by the readers here.
+// The methods of the DOS era: fixtures made by the encoders of testing/
+// (Deflate64 by 7-Zip), each first accepted by an independent decoder where
+// there is one (so that a fixture cannot be wrong silently; no decoder at
+// hand has Reduce, whose result the stored CRC-32 checks), then extracted by
+// the readers here.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -32,7 +34,7 @@ struct Fixture {
   std::string what;
   ArchiveFormat format;
   std::function<std::string(const std::string& diz)> make;
-  std::vector<std::string> checker;  // run with the archive's path appended
+  std::vector<std::string> checker;  // run with the archive's path appended; none for Reduce
 };
 
 ZipMember LegacyZipMember(const std::string& diz, uint16_t method, std::string packed,
@@ -56,6 +58,17 @@ LhaMember LegacyLhaMember(const std::string& diz, const std::string& method, std
   return m;
 }
 
+// 7-Zip writes Deflate64; nothing here does. "" when 7zz is missing.
+std::string SevenZipDeflate64(const std::string& diz) {
+  if (!HaveCommand("7zz")) return "";
+  TempDir dir;
+  WriteFileBytes(dir.Join("FILE_ID.DIZ"), diz);
+  const ProcessResult made =
+      RunProcess({"7zz", "a", "-tzip", "-mm=Deflate64", "-bso0", "-bsp0", "D64.ZIP", "FILE_ID.DIZ"},
+                 dir.path());
+  return made.status == 0 ? ReadFileIfExists(dir.Join("D64.ZIP")).value_or("") : "";
+}
+
 std::vector<Fixture> Fixtures() {
   std::vector<Fixture> fixtures = {
       {"shrunk ZIP", ArchiveFormat::kZip,
@@ -68,6 +81,7 @@ std::vector<Fixture> Fixtures() {
          return MakeZip({LegacyZipMember(diz, 6, ImplodeLiterals(diz), 0x04)});
        },
        {"unzip", "-tq"}},
+      {"Deflate64 ZIP made by 7-Zip", ArchiveFormat::kZip, SevenZipDeflate64, {"7zz", "t"}},
       {"stored ARJ", ArchiveFormat::kArj,
        [](const std::string& diz) {
          return MakeArj({{"README.TXT", "r"}, {"DOOR\\FILE_ID.DIZ", diz}});
@@ -81,6 +95,29 @@ std::vector<Fixture> Fixtures() {
                  {"-lh1-", Lh1Literals},
                  {"-lz5-", Lz5Literals},
                  {"-lzs-", LzsLiterals}};
+  for (int factor = 1; factor <= 4; ++factor) {
+    fixtures.push_back({"reduced ZIP, factor " + std::to_string(factor),
+                        ArchiveFormat::kZip,
+                        [factor](const std::string& diz) {
+                          return MakeZip({{"README.TXT", "r"},
+                                          LegacyZipMember(diz, static_cast<uint16_t>(1 + factor),
+                                                          ReduceEncode(diz, factor))});
+                        },
+                        {}});
+  }
+  // A Mac LHA program's MacBinary header before the data, counted in the
+  // stored size and CRC; liblhasa hands out the data without it.
+  for (int level = 1; level <= 3; ++level) {
+    fixtures.push_back({"MacBinary LHA, header level " + std::to_string(level),
+                        ArchiveFormat::kLha,
+                        [level](const std::string& diz) {
+                          LhaMember m("FILE_ID.DIZ", MacBinaryWrapped("FILE_ID.DIZ", diz, level));
+                          m.level = level;
+                          m.os = 'm';
+                          return MakeLha({{"README.TXT", "r"}, m});
+                        },
+                        {"lhasa", "t"}});
+  }
   for (const auto& [method, encode] : methods) {
     for (int level = 0; level <= 3; ++level) {
       fixtures.push_back({method + " LHA, header level " + std::to_string(level),
@@ -100,8 +137,10 @@ TEST(LegacyFormatsTest, EachFixturePassesAnIndependentDecoderAndIsExtracted) {
   for (const Fixture& f : Fixtures()) {
     SCOPED_TRACE(f.what);
     const std::string archive = root.Join("UPLOAD");
-    WriteFileBytes(archive, f.make(diz));
-    if (HaveCommand(f.checker[0])) {
+    const std::string bytes = f.make(diz);
+    if (bytes.empty()) continue;  // its maker is missing
+    WriteFileBytes(archive, bytes);
+    if (!f.checker.empty() && HaveCommand(f.checker[0])) {
       std::vector<std::string> check = f.checker;
       check.push_back(archive);
       const ProcessResult checked = RunProcess(check, root.path());
@@ -115,24 +154,58 @@ TEST(LegacyFormatsTest, EachFixturePassesAnIndependentDecoderAndIsExtracted) {
   }
 }
 
-// Reduce has no decoder here: PKUNZIP.EXE says so, and a later member of a
-// method it has is still extracted.
-TEST(LegacyFormatsTest, ReducedMembersAreReportedAsUnsupported) {
+// A method no decoder here has is unsupported, not damage; a Reduce member
+// whose data does not give the stored CRC is damaged. Either way a later
+// member is still extracted.
+TEST(LegacyFormatsTest, MethodsWithoutDecoderAreUnsupportedAndBadReduceDataDamaged) {
   TempDir root;
   const std::string diz = DizText();
-  for (const uint16_t method : {2, 3, 4, 5}) {
-    SCOPED_TRACE(method);
-    ZipMember reduced = LegacyZipMember(diz, method, "\x01\x02\x03 some reduced bytes");
-    WriteFileBytes(root.Join("R.ZIP"), MakeZip({reduced, {"README.TXT", "after"}}));
+  const struct {
+    uint16_t method;
+    std::string packed;
+    std::string message;
+    uint32_t crc_change = 0;
+  } cases[] = {
+      {10, "old IBM TERSE bytes",
+       "unsupported member DOOR/FILE_ID.DIZ: compression method 10 is "
+       "not supported"},
+      {18, "IBM TERSE bytes",
+       "unsupported member DOOR/FILE_ID.DIZ: compression method 18 is "
+       "not supported"},
+      {97, "WavPack bytes",
+       "unsupported member DOOR/FILE_ID.DIZ: compression method 97 is "
+       "not supported"},
+      {4, ReduceEncode(diz, 3), "damaged member DOOR/FILE_ID.DIZ: Reduce data: CRC mismatch", 1},
+      {5, "\x01", "damaged member DOOR/FILE_ID.DIZ: Reduce data: truncated or damaged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    ZipMember member = LegacyZipMember(diz, c.method, c.packed);
+    member.crc = *member.crc ^ c.crc_change;
+    WriteFileBytes(root.Join("R.ZIP"), MakeZip({member, {"README.TXT", "after"}}));
     const ProcessResult run =
         RunProcess({BuiltProgram("archivers/PKUNZIP.EXE"), "-e", "-o", root.Join("R.ZIP"),
                     root.Join("work/"), "FILE_ID.DIZ", "README.TXT"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.output.find("PKUNZIP.EXE: unsupported member DOOR/FILE_ID.DIZ: compression method " +
-                              std::to_string(method) + " (Reduce) is not supported"),
+    EXPECT_NE(run.output.find("PKUNZIP.EXE: " + c.message), std::string::npos) << run.output;
+    EXPECT_EQ(TreeOf(root.Join("work")), std::vector<std::string>{"README.TXT"});
+    RunProcess({"rm", "-rf", root.Join("work")});
+  }
+  // Without 7-Zip, nothing here has Shrink, Implode or Deflate64.
+  for (const uint16_t method : {1, 6, 9}) {
+    SCOPED_TRACE(method);
+    WriteFileBytes(root.Join("R.ZIP"), MakeZip({LegacyZipMember(diz, method, "packed bytes"),
+                                                {"README.TXT", "after"}}));
+    const ProcessResult run = RunProcess(
+        {"env", "MORLEND_7ZZ=/nonexistent/7zz", BuiltProgram("archivers/PKUNZIP.EXE"), "-e", "-o",
+         root.Join("R.ZIP"), root.Join("work/"), "FILE_ID.DIZ", "README.TXT"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("PKUNZIP.EXE: unsupported member DOOR/FILE_ID.DIZ: cannot run "
+                              "/nonexistent/7zz (Debian's package 7zip is needed)"),
               std::string::npos)
         << run.output;
     EXPECT_EQ(TreeOf(root.Join("work")), std::vector<std::string>{"README.TXT"});
+    RunProcess({"rm", "-rf", root.Join("work")});
   }
 }
 

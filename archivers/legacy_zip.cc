@@ -5,6 +5,7 @@
 #include "archivers/confined_decoder.h"
 #include "archivers/header_fields.h"
 #include "archivers/member_reader.h"
+#include "archivers/reduce_decoder.h"
 
 namespace mrl {
 
@@ -30,7 +31,26 @@ const char* MethodName(uint16_t method) {
   switch (method) {
     case 1: return "Shrink";
     case 6: return "Implode";
-    default: return "Reduce";
+    default: return "Deflate64";
+  }
+}
+
+bool IsReduce(uint16_t method) { return method >= 2 && method <= 5; }
+
+bool ForSevenZip(uint16_t method) { return method == 1 || method == 6 || method == 9; }
+
+// The methods libarchive decodes itself: stored, Deflate, BZip2, LZMA,
+// Zstandard, XZ, PPMd. Its failure on one of them is damage.
+bool ReadByLibarchive(uint16_t method) {
+  switch (method) {
+    case 0:
+    case 8:
+    case 12:
+    case 14:
+    case 93:
+    case 95:
+    case 98: return true;
+    default: return false;
   }
 }
 
@@ -114,12 +134,11 @@ LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, i
       break;
     }
   }
-  if (found == nullptr || found->method < 1 || found->method > 6) return outcome;
+  if (found == nullptr || ReadByLibarchive(found->method)) return outcome;
   const Entry& e = *found;
-  if (e.method >= 2 && e.method <= 5) {
+  if (!IsReduce(e.method) && !ForSevenZip(e.method)) {
     outcome.status = Status::kUnsupported;
-    outcome.error = "compression method " + std::to_string(e.method) +
-                    " (Reduce) is not supported";
+    outcome.error = "compression method " + std::to_string(e.method) + " is not supported";
     return outcome;
   }
   outcome.status = Status::kDamaged;
@@ -139,9 +158,16 @@ LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, i
     outcome.error = source_.timed_out() ? "time limit reached" : "cannot read the member's data";
     return outcome;
   }
+  if (IsReduce(e.method)) return Reduced(e, packed, limit, data, cut);
   const ConfinedRun run = DecodeWithSevenZip("zip", ImageOf(e, packed), limit, source_.deadline());
   if (run.timed_out) {
     outcome.error = "time limit reached";
+    return outcome;
+  }
+  if (!run.started) {
+    // No decoder at hand has the method.
+    outcome.status = Status::kUnsupported;
+    outcome.error = run.error;
     return outcome;
   }
   cut = run.cut;
@@ -153,6 +179,24 @@ LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, i
   if (run.exit_status != 0 || data.size() != e.size || Crc32(data) != e.crc) {
     outcome.error = std::string(MethodName(e.method)) + " data: " +
                     (run.exit_status != 0 ? run.error : "CRC or size mismatch");
+    data.clear();
+    return outcome;
+  }
+  outcome.status = Status::kOk;
+  return outcome;
+}
+
+LegacyZip::Outcome LegacyZip::Reduced(const Entry& e, const std::string& packed, int64_t limit,
+                                      std::string& data, bool& cut) const {
+  Outcome outcome;
+  outcome.status = Status::kDamaged;
+  if (Unreduce(packed, e.method - 1, e.size, limit, data, cut) != ReduceStatus::kOk) {
+    outcome.error = "Reduce data: truncated or damaged";
+    data.clear();
+    return outcome;
+  }
+  if (!cut && Crc32(data) != e.crc) {
+    outcome.error = "Reduce data: CRC mismatch";
     data.clear();
     return outcome;
   }

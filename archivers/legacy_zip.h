@@ -1,7 +1,8 @@
-// The PKZIP 1.x members libarchive has no decoder for. The archive's own
-// central directory is read to find the member; Shrink (method 1) and
-// Implode (6) are decoded by the confined decoder from an archive image
-// that holds that member alone; Reduce (2 to 5) has no decoder here.
+// The members libarchive has no decoder for. The archive's own central
+// directory is read to find the member; Shrink (method 1), Implode (6) and
+// Deflate64 (9) are decoded by the confined decoder from an archive image
+// that holds that member alone, Reduce (2 to 5) here; any other method that
+// libarchive does not read is unsupported.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,8 @@ class LegacyZip {
   };
   bool LoadDirectory();
   std::string ImageOf(const Entry& entry, const std::string& packed) const;
+  Outcome Reduced(const Entry& entry, const std::string& packed, int64_t limit, std::string& data,
+                  bool& cut) const;
 
   ArchiveSource& source_;
   bool loaded_ = false;

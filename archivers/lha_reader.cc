@@ -3,6 +3,7 @@
 #include <lhasa.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace mrl {
 
@@ -18,6 +19,53 @@ int SkipStream(void* handle, size_t bytes) {
 }
 
 void CloseStream(void*) {}
+
+uint32_t Be32(const char* p) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+// A Mac LHA program stores a file with a MacBinary header before its
+// data, all of it under the stored size and CRC. liblhasa drops the header
+// when every test below holds; the same tests are made here on the data
+// read whole (and so checked by its CRC), and the data fork is what
+// remains. The header's creation time lies within 14 hours of the
+// member's own time (Mac OS counts from 1904).
+bool IsMacBinary(const std::string& data, const LHAFileHeader& header) {
+  constexpr size_t kSize = 128;
+  if (header.length < kSize || data.size() < kSize || header.filename == nullptr) return false;
+  const char* h = data.data();
+  if (h[0] != 0 || h[74] != 0 || h[82] != 0 || h[99] != 0 || h[100] != 0) return false;
+  for (size_t i = 101; i < kSize; ++i) {
+    if (h[i] != 0) return false;
+  }
+  const size_t name_size = static_cast<unsigned char>(h[1]);
+  if (name_size > 63 || name_size != std::strlen(header.filename) ||
+      std::memcmp(h + 2, header.filename, name_size) != 0) {
+    return false;
+  }
+  for (size_t i = 2 + name_size; i < 2 + 63; ++i) {
+    if (h[i] != 0) return false;
+  }
+  const uint64_t forks = uint64_t{Be32(h + 83)} + Be32(h + 87);
+  if (((forks + 255) & ~uint64_t{127}) != header.length) return false;
+  constexpr uint32_t kMacEpoch = 2082844800;
+  const uint32_t created = Be32(h + 91);
+  if (created < kMacEpoch) return false;
+  const uint32_t unix_time = created - kMacEpoch;
+  const uint32_t apart =
+      unix_time > header.timestamp ? unix_time - header.timestamp : header.timestamp - unix_time;
+  return apart <= 50400;
+}
+
+// The data fork of a MacBinary-wrapped member (its resource fork when the
+// data fork is empty).
+std::string MacBinaryData(const std::string& data) {
+  const uint32_t data_fork = Be32(data.data() + 83);
+  const size_t fork = data_fork != 0 ? data_fork : Be32(data.data() + 87);
+  return data.substr(128, fork);
+}
 
 const LHAInputStreamType kStreamType = {ReadStream, SkipStream, CloseStream};
 
@@ -80,6 +128,10 @@ DataStatus LhaReader::ReadData(int64_t limit, std::string& data, bool& cut) {
              " is not supported";
     return DataStatus::kUnsupported;
   }
+  // Read as stored, so that the CRC covers what it was made over; a Mac
+  // member's header is dropped below, as liblhasa would drop it.
+  const bool mac = current_->os_type == LHA_OS_TYPE_MACOS;
+  if (mac) current_->os_type = LHA_OS_TYPE_UNKNOWN;
   char chunk[16384];
   uint16_t crc = 0;
   for (;;) {
@@ -87,6 +139,7 @@ DataStatus LhaReader::ReadData(int64_t limit, std::string& data, bool& cut) {
     if (got == 0) break;
     if (AppendUpTo(data, chunk, got, limit)) {
       cut = true;  // the rest is skipped by the next header read
+      if (mac && IsMacBinary(data, *current_)) data = MacBinaryData(data);
       return DataStatus::kOk;
     }
     crc = Crc16(crc, chunk, got);
@@ -97,6 +150,7 @@ DataStatus LhaReader::ReadData(int64_t limit, std::string& data, bool& cut) {
     data.clear();
     return DataStatus::kDamaged;
   }
+  if (mac && IsMacBinary(data, *current_)) data = MacBinaryData(data);
   return DataStatus::kOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
 #include <cerrno>
 #include <cstring>
@@ -46,6 +47,28 @@ la_int64_t SeekSource(archive* a, void* data, la_int64_t offset, int whence) {
 
 int CloseSource(archive*, void*) { return ARCHIVE_OK; }
 
+// libarchive converts a name stored as UTF-8 (flagged so, or given in a
+// Unicode path field) to the locale's character set, and in the C locale
+// gives no name at all for one outside ASCII. Under a UTF-8 locale for the
+// thread, whatever the program's own, such a name comes out in its UTF-8
+// bytes, and a name without the flag as stored, so a request matches the
+// bytes the archive holds. Without C.UTF-8 the program's locale stands.
+class Utf8Names {
+ public:
+  Utf8Names() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (utf8 != static_cast<locale_t>(0)) previous_ = uselocale(utf8);
+  }
+  ~Utf8Names() {
+    if (previous_ != static_cast<locale_t>(0)) uselocale(previous_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
 }  // namespace
 
 ZipReader::ZipReader(ArchiveSource& source)
@@ -68,6 +91,7 @@ std::string ZipReader::ErrorText() const {
 
 HeaderStatus ZipReader::Next(MemberHeader& header) {
   error_.clear();
+  const Utf8Names names;
   if (!opened_) {
     opened_ = true;
     if (archive_read_open2(archive_, input_.get(), nullptr, ReadSource, SkipSource, CloseSource) !=

@@ -1,6 +1,6 @@
 // ZIP members through libarchive, the fast path for every method it has.
-// A member it cannot decode (PKZIP 1.x's Shrink, Reduce and Implode) is
-// handed to the legacy decoder.
+// A member it cannot decode (PKZIP 1.x's Shrink, Reduce and Implode,
+// Deflate64) is handed to the legacy decoder.
 #pragma once
 
 #include <map>

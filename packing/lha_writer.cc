@@ -16,7 +16,9 @@ void PutSize(std::string& out, uint32_t v, int level) {
   }
 }
 
-constexpr uint32_t kDosTime = 0x5A953300;  // a date in 2025
+constexpr uint32_t kDosTime = 0x5A953300;        // 2025-04-21 06:24, local time
+constexpr uint32_t kDosTimeAsUnix = 1745216640;  // the same in UTC
+constexpr uint32_t kUnixTime = 1750000000;
 
 // Extended headers: type, data, and the size of the next one after each.
 std::string Extended(const std::vector<std::pair<char, std::string>>& headers, int level) {
@@ -75,7 +77,7 @@ std::string MakeLha(const std::vector<LhaMember>& members) {
       body += m.name;
       Put16(body, crc);
       if (m.level == 1) {
-        body += 'U';
+        body += m.os;
         Put16(body, FirstSize(ext, 1));
       }
       uint8_t sum = 0;
@@ -105,11 +107,11 @@ std::string MakeLha(const std::vector<LhaMember>& members) {
       body += m.method;
       Put32(body, static_cast<uint32_t>(packed.size()));
       Put32(body, size);
-      Put32(body, 1750000000);
+      Put32(body, kUnixTime);
       body += '\x20';
       body += static_cast<char>(m.level);
       Put16(body, crc);
-      body += 'U';
+      body += m.os;
       if (m.level == 2) {
         const uint32_t total = static_cast<uint32_t>(2 + body.size() + 2 + ext_bytes.size());
         Put16(header, total);
@@ -135,6 +137,24 @@ std::string MakeLha(const std::vector<LhaMember>& members) {
     out += header + packed;
   }
   out += '\0';
+  return out;
+}
+
+std::string MacBinaryWrapped(const std::string& name, std::string_view data, int level) {
+  std::string header(128, '\0');
+  const auto put_be32 = [&header](size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i) header[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  header[1] = static_cast<char>(name.size());
+  header.replace(2, name.size(), name);
+  header.replace(65, 8, "TEXTttxt");
+  put_be32(83, static_cast<uint32_t>(data.size()));
+  // Mac OS counts seconds from 1904: 2082844800 before 1970.
+  const uint32_t created = (level >= 2 ? kUnixTime : kDosTimeAsUnix) + 2082844800u;
+  put_be32(91, created);
+  put_be32(95, created);
+  std::string out = header + std::string(data);
+  out.resize((out.size() + 127) / 128 * 128, '\0');
   return out;
 }
 

@@ -26,9 +26,16 @@ struct LhaMember {
   bool header_crc = true;             // the header's CRC-16 header first (levels 2 and 3)
   std::optional<uint16_t> crc;        // CRC-16 of `data` when not given
   std::optional<uint32_t> size;       // `data.size()` when not given
+  char os = 'U';                      // the OS that wrote it (levels 1 to 3): 'm' is Mac OS
 };
 
 std::string MakeLha(const std::vector<LhaMember>& members);
+
+// `data` as a Mac LHA program stores it: after a MacBinary header of 128
+// bytes naming `name` (no resource fork), padded to a multiple of 128, the
+// whole counted in the member's size and CRC. Its creation time is the
+// one MakeLha stores at `level`, as liblhasa looks for.
+std::string MacBinaryWrapped(const std::string& name, std::string_view data, int level);
 
 // The CRC-16 that LHA stores (polynomial A001h, reflected, from 0).
 uint16_t LhaCrc16(std::string_view bytes);

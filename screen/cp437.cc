@@ -72,4 +72,53 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+size_t Utf8SequenceAt(std::string_view text, size_t i, char32_t* code_point) {
+  const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+  const uint8_t lead = byte(i);
+  size_t length = 0;
+  char32_t min = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  char32_t code = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  if (code_point != nullptr) *code_point = code;
+  return length;
+}
+
+std::string Utf8ToCp437(std::string_view text, std::vector<char32_t>* unmapped) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t code = 0;
+    const size_t length = static_cast<uint8_t>(text[i]) < 0x80 ? 0 : Utf8SequenceAt(text, i, &code);
+    if (length == 0) {
+      out += text[i];
+      continue;
+    }
+    if (const std::optional<uint8_t> byte = UnicodeToCp437(code)) {
+      out += static_cast<char>(*byte);
+    } else {
+      out += '?';
+      if (unmapped != nullptr) unmapped->push_back(code);
+    }
+    i += length - 1;
+  }
+  return out;
+}
+
 }  // namespace mrl

@@ -1,5 +1,6 @@
 #include "testing/legacy_encoders.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -158,6 +159,106 @@ std::string LzsLiterals(std::string_view data) {
   for (const char c : data) {
     bits.Put(1, 1);
     bits.Put(static_cast<uint8_t>(c), 8);
+  }
+  return bits.Finish();
+}
+
+}  // namespace mrl
+
+namespace mrl {
+
+namespace {
+
+constexpr uint8_t kReduceEscape = 0x90;
+
+// The byte stream before the follower coding: literals (90h written as
+// 90h 00h) and back references after 90h, found by a plain search of the
+// factor's window.
+std::vector<uint8_t> ReduceReferences(std::string_view data, int factor) {
+  const unsigned length_mask = 0x7Fu >> (factor - 1);
+  const size_t window = size_t{256} << factor;
+  const size_t longest = length_mask + 255 + 3;
+  std::vector<uint8_t> out;
+  size_t at = 0;
+  while (at < data.size()) {
+    size_t best = 0, best_distance = 0;
+    for (size_t distance = 1; distance <= window && distance <= at; ++distance) {
+      size_t n = 0;
+      while (n < longest && at + n < data.size() && data[at + n] == data[at + n - distance]) ++n;
+      // A reference of 3 bytes from within 256 would start with 00h, the
+      // escaped 90h itself.
+      if (n == 3 && distance <= 256) continue;
+      if (n > best) {
+        best = n;
+        best_distance = distance;
+      }
+    }
+    if (best >= 3) {
+      const unsigned length = static_cast<unsigned>(best - 3);
+      const unsigned high = static_cast<unsigned>((best_distance - 1) >> 8);
+      out.push_back(kReduceEscape);
+      out.push_back(static_cast<uint8_t>(high << (8 - factor) | std::min(length, length_mask)));
+      if (length >= length_mask) out.push_back(static_cast<uint8_t>(length - length_mask));
+      out.push_back(static_cast<uint8_t>((best_distance - 1) & 0xFF));
+      at += best;
+      continue;
+    }
+    const uint8_t byte = static_cast<uint8_t>(data[at++]);
+    out.push_back(byte);
+    if (byte == kReduceEscape) out.push_back(0);
+  }
+  return out;
+}
+
+int ReduceIndexBits(size_t n) {
+  int bits = 1;
+  while ((size_t{1} << bits) < n) ++bits;
+  return bits;
+}
+
+}  // namespace
+
+std::string ReduceEncode(std::string_view data, int factor) {
+  if (factor < 1 || factor > 4) throw std::invalid_argument("Reduce factors are 1 to 4");
+  const std::vector<uint8_t> stream = ReduceReferences(data, factor);
+  // Each byte's followers, the most frequent first, at most 32.
+  std::array<std::array<int, 256>, 256> counts{};
+  uint8_t last = 0;
+  for (const uint8_t byte : stream) {
+    ++counts[last][byte];
+    last = byte;
+  }
+  std::array<std::vector<uint8_t>, 256> sets;
+  for (size_t c = 0; c < 256; ++c) {
+    for (int byte = 0; byte < 256; ++byte) {
+      if (counts[c][static_cast<size_t>(byte)] > 1) sets[c].push_back(static_cast<uint8_t>(byte));
+    }
+    std::stable_sort(sets[c].begin(), sets[c].end(),
+                     [&](uint8_t a, uint8_t b) { return counts[c][a] > counts[c][b]; });
+    if (sets[c].size() > 32) sets[c].resize(32);
+  }
+  LsbBits bits;
+  for (int c = 255; c >= 0; --c) {
+    const std::vector<uint8_t>& set = sets[static_cast<size_t>(c)];
+    bits.Put(static_cast<uint32_t>(set.size()), 6);
+    for (const uint8_t byte : set) bits.Put(byte, 8);
+  }
+  last = 0;
+  for (const uint8_t byte : stream) {
+    const std::vector<uint8_t>& set = sets[last];
+    if (set.empty()) {
+      bits.Put(byte, 8);
+    } else {
+      const auto found = std::find(set.begin(), set.end(), byte);
+      if (found == set.end()) {
+        bits.Put(1, 1);
+        bits.Put(byte, 8);
+      } else {
+        bits.Put(0, 1);
+        bits.Put(static_cast<uint32_t>(found - set.begin()), ReduceIndexBits(set.size()));
+      }
+    }
+    last = byte;
   }
   return bits.Finish();
 }

@@ -1,4 +1,4 @@
-// Encoders of the DOS era's compression methods, coding literals only:
+// Encoders of the DOS era's compression methods, most coding literals only:
 // enough to make a valid member of each method for the readers' tests.
 // Each result is checked in the tests by an independent decoder.
 #pragma once
@@ -22,6 +22,11 @@ std::string Lh1Literals(std::string_view data);
 
 // LArc's -lz5-: a flag byte before every eight literal bytes.
 std::string Lz5Literals(std::string_view data);
+
+// PKZIP 0.9's Reduce (ZIP method 1 + `factor`, factors 1 to 4): back
+// references found in the factor's window, then every byte coded by the
+// follower set of the byte before it, so both stages are exercised.
+std::string ReduceEncode(std::string_view data, int factor);
 
 // LArc's -lzs-: a 1 bit before every literal byte, most significant first.
 std::string LzsLiterals(std::string_view data);
