@@ -54,8 +54,13 @@ TEST(RunDriver, ImportsTheExampleListing) {
                        "-|Failed  OLD.ZIP      is a duplicate.",
                        "-|Failed   GONE.ZIP     does not exist.",
                        "-|Failed                does not exist.",
+                       "-|Kept     2 line(s) of missing files in FILES\\FILES.REJ.",
                        "~|2 file(s) uploaded and 1 duplicate(s).",
                    }));
+  // GONE.ZIP's line and its continuation line outlive the listing.
+  const std::string example = kExampleListing;
+  EXPECT_EQ(ReadFileIfExists(f.root() + "/FILES/FILES.REJ"),
+            example.substr(example.find("GONE.ZIP")));
   EXPECT_TRUE(f.LogText().ends_with("duplicate(s).\r\n\r\n"));
   EXPECT_FALSE(Exists(f.root() + "/FILES/FILES.BBS"));
 
@@ -451,6 +456,7 @@ TEST(RunDriver, ControlBytesFromAListingAreQuestionMarksInTheLog) {
                        "+|Processed A?[2J.ZIP     10 bytes in   Utilities",
                        "-|Failed  DUP?.ZIP     is a duplicate.",
                        "-|Failed   GONE?.ZIP    does not exist.",
+                       "-|Kept     1 line(s) of missing files in FILES\\FILES.REJ.",
                        "~|1 file(s) uploaded and 1 duplicate(s).",
                    }));
   for (const char c : f.LogText()) {

@@ -25,6 +25,10 @@ int RecordFile::TryOpen() { return OpenIn(OpenMode::kReadWrite); }
 
 int RecordFile::TryOpenForReading() { return OpenIn(OpenMode::kRead); }
 
+void RecordFile::OpenForReading(SourceLocation where) {
+  RaiseIf(name_, TryOpenForReading(), where);
+}
+
 int RecordFile::OpenIn(OpenMode mode) {
   CheckBreak();
   file_.Drop();
