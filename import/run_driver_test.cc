@@ -1,14 +1,19 @@
 #include "import/run_driver.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "import/entry_builder.h"
-#include "testing/import_fixture.h"
 #include "import/morlend_app.h"
+#include "testing/import_fixture.h"
 
 namespace mrl {
 namespace {
@@ -125,6 +130,46 @@ TEST(RunDriver, CdRomAreaImportedWhileEmptyAndListingKept) {
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/CDROM.DIR").size(), 1u);
   EXPECT_NE(f.console().RowText(4).find("No files"), std::string::npos);
+}
+
+// A CD-ROM area on a medium that takes no write at all (a read-only bind
+// mount, made in a mount namespace of a child's own) imports every file.
+TEST(RunDriver, CdRomAreaOnReadOnlyMountImportsEveryFile) {
+  ImportFixture f;
+  TestArea cd;
+  cd.name = "CD-ROM";
+  cd.file_name = "CDROM";
+  cd.flags = 0x20;
+  f.WriteBbs({cd});
+  f.AddUpload("FOO.ZIP", 10);
+  f.AddUpload("BAR.ZIP", 300);
+  f.WriteListing("FOO.ZIP      first\r\nBAR.ZIP      second\r\n");
+  const std::string files = f.root() + "/FILES";
+  constexpr int kCannotMount = 77;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool mounted =
+        ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount(files.c_str(), files.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+        ::mount(nullptr, files.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    // Read-only indeed, even to root.
+    if (!mounted || ::open((files + "/PROBE").c_str(), O_CREAT | O_WRONLY, 0644) >= 0)
+      ::_exit(kCannotMount);
+    ::_exit(RunMorlend(f.dos(), f.console(), {}) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "no read-only mount can be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto dir = ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/CDROM.DIR");
+  ASSERT_EQ(dir.size(), 2u);
+  EXPECT_EQ(dir[0].FileName(), "FOO     .ZIP");
+  EXPECT_EQ(dir[1].FileName(), "BAR     .ZIP");
+  EXPECT_EQ(dir[1].Blocks(), 2);
+  EXPECT_TRUE(Exists(files + "/FILES.BBS"));
 }
 
 TEST(RunDriver, CdRomAreaWithoutListingEndsTheRun) {
