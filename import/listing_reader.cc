@@ -1,9 +1,9 @@
 #include "import/listing_reader.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "runtime/ctrl_break.h"
-#include "runtime/record_file.h"
 
 namespace mrl {
 namespace {
@@ -45,8 +45,17 @@ EntryEvent Event(const RunState& s, EntryVerdict verdict) {
   return e;
 }
 
-// The upload the entry names is the listing being read.
-bool IsTheListing(Dos& dos, const std::string& upload, const std::string& listing) {
+// The upload the entry names is the listing being read. Only a name that
+// matches the listing's own, ignoring case, is looked up.
+bool IsTheListing(Dos& dos, const std::string& on_disk, const std::string& upload,
+                  const std::string& listing) {
+  const std::string_view own = std::string_view(listing).substr(listing.find_last_of("\\/:") + 1);
+  if (own.size() != on_disk.size() ||
+      !std::equal(own.begin(), own.end(), on_disk.begin(), [](char a, char b) {
+        return ToUpper(static_cast<uint8_t>(a)) == ToUpper(static_cast<uint8_t>(b));
+      })) {
+    return false;
+  }
   std::string host;
   FileStatus a;
   FileStatus b;
@@ -144,11 +153,12 @@ std::string FileNameOnDisk(std::string_view name_field) {
 bool UploadExists(Dos& dos, const std::string& dos_name) {
   std::string host;
   FileStatus status;
-  if (dos.Resolve(dos_name, &host, &status) != 0 || !status.exists || !status.is_regular)
+  if (dos.Resolve(dos_name, &host, &status) != 0 || !status.exists || !status.is_regular) {
     return false;
-  RecordFile file(dos, dos_name, 1);
-  if (file.TryOpenForReading() != 0) return false;
-  file.TryClose();
+  }
+  std::unique_ptr<HostFile> file;
+  if (dos.fs().Open(host, OpenMode::kRead, &file) != 0) return false;
+  file->Close();
   return true;
 }
 
@@ -217,7 +227,7 @@ ListingVerdict ReadListingEntry(RunContext& run) {
   const std::string on_disk = FileNameOnDisk(s.NameField);
   const std::string upload = s.Area.DownloadPath() + on_disk;
   if (!on_disk.empty() && UploadExists(run.dos, upload)) {
-    if (!IsTheListing(run.dos, upload, listing.name())) return ListingVerdict::kNew;
+    if (!IsTheListing(run.dos, on_disk, upload, listing.name())) return ListingVerdict::kNew;
     // Imported, it would be deleted with the listing: the BBS would offer
     // a file that is gone.
     {
