@@ -349,6 +349,13 @@ class TrapFinder {
       AddLongName(area, listing, name, read);
     }
     if (read != nullptr) CheckEntries(area, listing, area_text, *read);
+    // A read-only download directory has its own trap above.
+    if (read != nullptr && !area.IsCdRom() && read->Count(EntryVerdict::kMissing) > 0 &&
+        RunMayWrite(dir.status)) {
+      CheckWritable(RejectListingName(listing),
+                    "a run ends with error 5 keeping the missing entries' lines of " + area_text +
+                        ", and leaves the listing to be imported again");
+    }
   }
 
   const RecordedArea* RecordedListing(size_t i, const std::string& listing) const {

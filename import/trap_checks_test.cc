@@ -1,5 +1,7 @@
 #include "import/trap_checks.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -222,6 +224,27 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ListingTraps, ::testing::ValuesIn(kListingCas
                          });
 
 void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.what; }
+
+// Missing entries' lines go to the reject listing: one that cannot be
+// written would end the run before the listing is deleted.
+TEST(ListingTraps, RejectListingThatCannotBeWritten) {
+  ImportFixture f;
+  f.WriteBbs({TestArea{}});
+  f.WriteListing("GONE.ZIP     not there\r\n");
+  WriteFileBytes(f.root() + "/FILES/FILES.REJ", "");
+  ASSERT_EQ(::chmod((f.root() + "/FILES/FILES.REJ").c_str(), 0444), 0);
+  const CheckResult check = CheckTree(f);
+  ASSERT_EQ(check.traps.size(), 1u) << check.out;
+  EXPECT_EQ(check.traps[0],
+            "FILES\\FILES.REJ cannot be written (read-only): a run ends with error 5 keeping the "
+            "missing entries' "
+            "lines of area 1 \"Utilities\", and leaves the listing to be imported again. Make it "
+            "writable (chmod u+w).");
+  // So it does (the failure is on screen and in the log), and the listing stays.
+  EXPECT_EQ(RunMorlend(f.dos(), f.console(), {}), 0);
+  EXPECT_TRUE(std::filesystem::exists(f.root() + "/FILES/FILES.BBS"));
+  EXPECT_EQ(ReadFileIfExists(f.root() + "/FILES/FILES.REJ"), "");
+}
 
 // A listing the run reads cleanly gives none of the listing traps: padded
 // names, marker continuations, short lines.
