@@ -25,15 +25,16 @@ bool HasText(std::string_view text) {
                      [](char c) { return static_cast<uint8_t>(c) > ' '; });
 }
 
-// The rest of the line, keep characters of it; *cut tells that text (more
-// than blanks) was dropped after them.
+// The rest of the line (up to, not past, its end), keep characters of it;
+// *cut tells that text (more than blanks) was dropped after them. The rest
+// is read a piece at a time, so a long line costs no more memory.
 std::string ReadKept(TextReader& listing, size_t keep, bool* cut) {
-  std::string text = listing.ReadRestOfLine(keep + 1);
+  constexpr size_t kPiece = 256;
+  std::string text = listing.ReadString(keep);
   *cut = false;
-  if (text.size() > keep) {
-    // Only the first character past keep is seen: it stands for the rest.
-    *cut = static_cast<uint8_t>(text[keep]) > ' ';
-    text.resize(keep);
+  for (std::string rest = listing.ReadString(kPiece); !rest.empty();
+       rest = listing.ReadString(kPiece)) {
+    if (HasText(rest)) *cut = true;
   }
   return text;
 }

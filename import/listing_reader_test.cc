@@ -247,17 +247,20 @@ TEST(ReadListingEntry, TheListingItselfIsSkipped) {
 }
 
 // Uploads are tested for reading only: one whose write bit is clear (as on
-// a read-only medium) is there; a directory of the name is not.
+// a read-only medium) is there; a directory or a pipe of the name is not.
 TEST(ReadListingEntry, UploadsNeedOnlyReading) {
   ImportFixture f;
   f.SetUpArea({});
   f.AddUpload("RO.ZIP", 3);
   ASSERT_EQ(::chmod((f.root() + "/FILES/RO.ZIP").c_str(), 0444), 0);
   ASSERT_EQ(::mkdir((f.root() + "/FILES/DIR.ZIP").c_str(), 0755), 0);
-  f.WriteListing("RO.ZIP       read only\r\nDIR.ZIP      a directory\r\n");
+  ASSERT_EQ(::mkfifo((f.root() + "/FILES/PIPE.ZIP").c_str(), 0644), 0);
+  f.WriteListing(
+      "RO.ZIP       read only\r\nDIR.ZIP      a directory\r\nPIPE.ZIP     never waited on\r\n");
   RunContext& run = f.OpenListing();
   EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
   ReadContinuationLines(run);
+  EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kMissing);
   EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kMissing);
 }
 
@@ -285,6 +288,10 @@ TEST(ReadListingEntry, PlaceAndLossOfEachEntry) {
        3, false, kContinuationOverSplit},
       {"continuation over 50", "FOO.ZIP      a\r\n + " + Chars(51, 'c') + "\r\nX\r\n", 3, false,
        kContinuationOver50},
+      {"a word after 50 and a blank", "FOO.ZIP      a\r\n + " + Chars(50, 'c') + " more\r\nX\r\n",
+       3, false, kContinuationOver50},
+      {"only blanks after 50", "FOO.ZIP      a\r\n + " + Chars(50, 'c') + "     \r\nX\r\n", 3,
+       false, 0},
       {"a fifth continuation", "FOO.ZIP      a\r\n+ 1\r\n+ 2\r\n+ 3\r\n+ 4\r\n+ 5\r\nX\r\n", 7,
        false, kContinuationExtra},
   };

@@ -188,9 +188,14 @@ void RunDriver::ImportListing(const std::string& listing_name) {
   s.Listing->Close();
   s.Listing.reset();
   if (s.Area.IsCdRom() || run_.read_only) return;
-  // The missing entries' lines outlive the listing.
-  if (!s.MissingLines.empty()) KeepRejectedLines(run_, listing_name, s.MissingLines);
-  run_.dos.Delete(listing_name);
+  {
+    // The missing entries' lines outlive the listing; a break between the
+    // two would have the next run keep them twice.
+    BreakHold hold;
+    if (!s.MissingLines.empty()) KeepRejectedLines(run_, listing_name, s.MissingLines);
+    run_.dos.Delete(listing_name);
+  }
+  CheckBreak();
 }
 
 void RunDriver::ShowNoFiles() {
