@@ -45,7 +45,8 @@ int RecordFile::OpenIn(OpenMode mode) {
     }
     if (!file) {
       if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
-      if (const int err = dos_.fs().Open(host, mode, &file); err != 0) return DosErrorFromErrno(err);
+      if (const int err = dos_.fs().Open(host, mode, &file); err != 0)
+        return DosErrorFromErrno(err);
     }
   } else if (const int err = OpenForWriting(dos_, name_, mode, &file); err != 0) {
     // Opened for reading and writing, so a read-only file cannot be opened.

@@ -1,11 +1,12 @@
 #include "runtime/record_file.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <functional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "runtime/error.h"
 #include "testing/faulty_file_system.h"
