@@ -89,7 +89,8 @@ void WriteEntry(RunContext& run) {
   }
 
   RecordFile upload(run.dos, s.Area.DownloadPath() + FileNameOnDisk(s.NameField), 1);
-  upload.Open();
+  // Read only: uploads on a read-only medium are measured too.
+  upload.OpenForReading();
   const uint32_t size = upload.Size();
 
   const uint8_t divisor = s.General.PointDivisor();
@@ -121,6 +122,9 @@ void WriteEntry(RunContext& run) {
   // Told with its count, so a report's entries always agree with it.
   if (run.observer) {
     EntryEvent event = EntryEvent::Skipped(EntryVerdict::kNew, s.NameField, s.EntryName);
+    event.line = s.EntryLine;
+    event.indented = s.EntryIndented;
+    event.text_lost = s.TextLost;
     event.size = size;
     event.description = s.Entry.Description();
     if (s.ExtendedMark) {

@@ -1,9 +1,9 @@
 #include "import/listing_reader.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "runtime/ctrl_break.h"
-#include "screen/screen_helpers.h"
 
 namespace mrl {
 namespace {
@@ -17,10 +17,57 @@ bool InBreakSet(char c) { return c == ' ' || c == '!' || c == ',' || c == ';' ||
 
 uint8_t ToUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
+// Passed over before a line's first significant character.
+bool Leading(uint8_t c) { return c == '>' || c <= ' '; }
+
+bool HasText(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<uint8_t>(c) > ' '; });
+}
+
+// The rest of the line (up to, not past, its end), keep characters of it;
+// *cut tells that text (more than blanks) was dropped after them. The rest
+// is read a piece at a time, so a long line costs no more memory.
+std::string ReadKept(TextReader& listing, size_t keep, bool* cut) {
+  constexpr size_t kPiece = 256;
+  std::string text = listing.ReadString(keep);
+  *cut = false;
+  for (std::string rest = listing.ReadString(kPiece); !rest.empty();
+       rest = listing.ReadString(kPiece)) {
+    if (HasText(rest)) *cut = true;
+  }
+  return text;
+}
+
+EntryEvent Event(const RunState& s, EntryVerdict verdict) {
+  EntryEvent e = EntryEvent::Skipped(verdict, s.NameField, s.EntryName);
+  e.line = s.EntryLine;
+  e.indented = s.EntryIndented;
+  return e;
+}
+
+// The upload the entry names is the listing being read. Only a name that
+// matches the listing's own, ignoring case, is looked up.
+bool IsTheListing(Dos& dos, const std::string& on_disk, const std::string& upload,
+                  const std::string& listing) {
+  const std::string_view own = std::string_view(listing).substr(listing.find_last_of("\\/:") + 1);
+  if (own.size() != on_disk.size() ||
+      !std::equal(own.begin(), own.end(), on_disk.begin(), [](char a, char b) {
+        return ToUpper(static_cast<uint8_t>(a)) == ToUpper(static_cast<uint8_t>(b));
+      })) {
+    return false;
+  }
+  std::string host;
+  FileStatus a;
+  FileStatus b;
+  if (dos.Resolve(upload, &host, &a) != 0 || dos.Resolve(listing, &host, &b) != 0) return false;
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
 // Passes over blanks, control characters and ">" up to the next line's
 // first significant character; a continuation marker there gives its text.
 // Returns false when the character read is not a marker (it is carried).
-bool NextContinuation(RunContext& run, std::string* text) {
+bool NextContinuation(RunContext& run, std::string* text, bool* cut) {
   TextReader& listing = *run.state.Listing;
   const uint8_t marker = run.state.Config.ExtDescChar();
   uint8_t ch = listing.ReadChar();
@@ -35,10 +82,11 @@ bool NextContinuation(RunContext& run, std::string* text) {
     const uint8_t next = listing.ReadChar();
     if (listing.IsLineEnd(next)) {
       text->clear();
+      *cut = false;
       return true;
     }
   }
-  *text = listing.ReadRestOfLine(kLineWidth);
+  *text = ReadKept(listing, kLineWidth, cut);
   return true;
 }
 
@@ -84,6 +132,8 @@ SplitResult SplitDescription(std::string_view text) {
       while (p > c && empty(p)) --p;
     } else {
       while (p > c && !InBreakSet(text[p - 1])) --p;
+      // A run of more than 50 without a break character: cut at 50.
+      if (p == c) p = c + kLineWidth;
     }
     line = std::string(text.substr(c, p - c));
     c = p;
@@ -101,12 +151,31 @@ std::string FileNameOnDisk(std::string_view name_field) {
   return name;
 }
 
+bool UploadExists(Dos& dos, const std::string& dos_name) {
+  std::string host;
+  FileStatus status;
+  if (dos.Resolve(dos_name, &host, &status) != 0 || !status.exists || !status.is_regular) {
+    return false;
+  }
+  std::unique_ptr<HostFile> file;
+  if (dos.fs().Open(host, OpenMode::kRead, &file) != 0) return false;
+  file->Close();
+  return true;
+}
+
 ListingVerdict ReadListingEntry(RunContext& run) {
   RunState& s = run.state;
   TextReader& listing = *s.Listing;
   for (auto& line : s.ExtLine) line.clear();
+  s.EntryLine = listing.Line();
+  s.EntryStart = listing.LineStart();
+  s.TextLost = 0;
 
-  if (s.CarriedChar != 0 && s.CarriedChar != s.Config.ExtDescChar() && !s.LastWasMissing) {
+  const bool carried =
+      s.CarriedChar != 0 && s.CarriedChar != s.Config.ExtDescChar() && !s.LastWasMissing;
+  if (carried) {
+    // Anything before the carried character on its line was passed over.
+    s.EntryIndented = listing.Offset() - 1 > s.EntryStart;
     s.NameField = std::string(1, static_cast<char>(s.CarriedChar)) +
                   listing.ReadString(kNameFieldWidth - 1);
   } else {
@@ -125,8 +194,21 @@ ListingVerdict ReadListingEntry(RunContext& run) {
     // The listing ends right after the name: no description, like a line end.
     s.DescriptionText = " ";
   } else {
-    s.DescriptionText = std::string(1, static_cast<char>(ch)) + listing.ReadRestOfLine(kDescriptionMax - 1);
+    bool cut = false;
+    s.DescriptionText =
+        std::string(1, static_cast<char>(ch)) + ReadKept(listing, kDescriptionMax - 1, &cut);
+    if (cut) s.TextLost |= kLineOver255;
     listing.ReadLn();
+  }
+  s.EntryEnd = listing.Offset();
+  if (!carried) {
+    // Read from its first column: indented when it starts with what a
+    // continuation scan passes over and its text is no marker line.
+    const std::string line = s.NameField + " " + s.DescriptionText;
+    const auto first = std::find_if(line.begin(), line.end(),
+                                    [](char c) { return !Leading(static_cast<uint8_t>(c)); });
+    s.EntryIndented = first != line.begin() && first != line.end() &&
+                      static_cast<uint8_t>(*first) != s.Config.ExtDescChar();
   }
   s.LastWasMissing = false;
 
@@ -136,7 +218,7 @@ ListingVerdict ReadListingEntry(RunContext& run) {
       BreakHold hold;
       ++s.DuplicateCount;
       // Told with its count, so a report's entries always agree with it.
-      if (run.observer) run.observer->EntryDone(EntryEvent::Skipped(EntryVerdict::kDuplicate, s.NameField, s.EntryName));
+      if (run.observer) run.observer->EntryDone(Event(s, EntryVerdict::kDuplicate));
       SkipContinuationLines(run);
       run.log.WriteLogLine('-', "Failed  " + s.NameField + " is a duplicate.");
     }
@@ -144,36 +226,67 @@ ListingVerdict ReadListingEntry(RunContext& run) {
     return ListingVerdict::kDuplicate;
   }
   const std::string on_disk = FileNameOnDisk(s.NameField);
-  if (!on_disk.empty() && FileExists(run.dos, s.Area.DownloadPath() + on_disk)) {
-    return ListingVerdict::kNew;
+  const std::string upload = s.Area.DownloadPath() + on_disk;
+  if (!on_disk.empty() && UploadExists(run.dos, upload)) {
+    if (!IsTheListing(run.dos, on_disk, upload, listing.name())) return ListingVerdict::kNew;
+    // Imported, it would be deleted with the listing: the BBS would offer
+    // a file that is gone.
+    {
+      BreakHold hold;
+      if (run.observer) run.observer->EntryDone(Event(s, EntryVerdict::kItself));
+      SkipContinuationLines(run);
+      run.log.WriteLogLine('-', "Skipped  " + s.NameField + " is the listing itself.");
+    }
+    CheckBreak();
+    return ListingVerdict::kItself;
   }
   run.log.WriteLogLine('-', "Failed   " + s.NameField + " does not exist.");
   s.LastWasMissing = true;
-  if (run.observer) run.observer->EntryDone(EntryEvent::Skipped(EntryVerdict::kMissing, s.NameField, s.EntryName));
+  if (!s.MissingLines.empty() && s.MissingLines.back().second == s.EntryStart) {
+    s.MissingLines.back().second = s.EntryEnd;
+  } else {
+    s.MissingLines.push_back({s.EntryStart, s.EntryEnd});
+  }
+  if (run.observer) run.observer->EntryDone(Event(s, EntryVerdict::kMissing));
   return ListingVerdict::kMissing;
 }
 
 void SplitDescriptionInto(RunState& state) {
   SplitResult split = SplitDescription(state.DescriptionText);
+  size_t kept = split.Description.size();
+  for (const std::string& line : split.ExtLine) kept += line.size();
+  if (HasText(std::string_view(state.DescriptionText)
+                  .substr(std::min(kept, state.DescriptionText.size())))) {
+    state.TextLost |= kSplitRest;
+  }
   state.Description = std::move(split.Description);
   state.ExtLine = std::move(split.ExtLine);
   state.ExtendedMark = split.ExtendedMark;
 }
 
 void ReadContinuationLines(RunContext& run) {
+  RunState& s = run.state;
   size_t n = 0;
   std::string text;
-  while (NextContinuation(run, &text)) {
+  bool cut = false;
+  while (NextContinuation(run, &text, &cut)) {
+    if (cut) s.TextLost |= kContinuationOver50;
     // A fifth and later continuation line is read and dropped.
-    if (n < run.state.ExtLine.size()) run.state.ExtLine[n] = text;
+    if (n < s.ExtLine.size()) {
+      if (HasText(s.ExtLine[n])) s.TextLost |= kContinuationOverSplit;
+      s.ExtLine[n] = text;
+    } else if (HasText(text)) {
+      s.TextLost |= kContinuationExtra;
+    }
     ++n;
-    run.state.ExtendedMark = true;
+    s.ExtendedMark = true;
   }
 }
 
 void SkipContinuationLines(RunContext& run) {
   std::string text;
-  while (NextContinuation(run, &text)) {
+  bool cut = false;
+  while (NextContinuation(run, &text, &cut)) {
   }
 }
 

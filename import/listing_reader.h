@@ -10,7 +10,8 @@
 
 namespace mrl {
 
-enum class ListingVerdict { kNew, kDuplicate, kMissing };
+// kItself: the entry names the listing being read.
+enum class ListingVerdict { kNew, kDuplicate, kMissing, kItself };
 
 // The padded 12-character .DIR form: FOO.ZIP -> "FOO     .ZIP".
 std::string NormaliseName(std::string_view name_field);
@@ -28,10 +29,16 @@ SplitResult SplitDescription(std::string_view text);
 // colon, "..") or holds a NUL, so such an entry counts as missing.
 std::string FileNameOnDisk(std::string_view name_field);
 
-// Reads the next entry into state (NameField, EntryName, DescriptionText),
-// logs and counts a duplicate or a missing file itself.
+// An upload is there when it opens for reading (so one on a read-only
+// medium counts) and is a regular file.
+bool UploadExists(Dos& dos, const std::string& dos_name);
+
+// Reads the next entry into state (NameField, EntryName, DescriptionText,
+// its place in the listing), logs and counts a duplicate or a missing
+// file itself, and logs an entry that names the listing itself. A missing
+// entry's bytes are added to MissingLines.
 ListingVerdict ReadListingEntry(RunContext& run);
-// Puts the split description into state.
+// Puts the split description into state (and its loss into TextLost).
 void SplitDescriptionInto(RunState& state);
 void ReadContinuationLines(RunContext& run);
 void SkipContinuationLines(RunContext& run);

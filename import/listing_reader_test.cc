@@ -1,5 +1,7 @@
 #include "import/listing_reader.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "testing/import_fixture.h"
@@ -63,12 +65,30 @@ TEST(SplitDescription, OnlyTheBreakSetBreaks) {
   EXPECT_EQ(r.ExtLine[0], dots.substr(50));
 }
 
-TEST(SplitDescription, LongRunWithoutBreakEndsTheSplit) {
-  std::string t = Chars(40, 'a') + " " + Chars(60, 'b') + " tail";
-  SplitResult r = SplitDescription(t);
-  EXPECT_EQ(r.Description, t.substr(0, 41));
-  EXPECT_EQ(r.ExtLine[0], "");
-  EXPECT_EQ(r.ExtLine[1], "");
+// A run of more than 50 without a break character is cut at 50 wherever it
+// stands, so nothing is dropped while extended lines remain.
+TEST(SplitDescription, LongRunWithoutBreakIsCutAt50) {
+  const std::string url = "http://files.example.org/pub/dos/utils/archivers/pkz204g.exe";
+  ASSERT_EQ(url.size(), 60u);
+  const struct {
+    const char* what;
+    std::string text;
+    std::string description;
+    std::array<std::string, 4> ext;
+  } cases[] = {
+      {"a 60-character URL alone", url, url.substr(0, 50), {url.substr(50), "", "", ""}},
+      {"a URL after a word", "URL: " + url, "URL: ", {url.substr(0, 50), url.substr(50), "", ""}},
+      {"a run among words",
+       Chars(40, 'a') + " " + Chars(60, 'b') + " tail",
+       Chars(40, 'a') + " ",
+       {Chars(50, 'b'), Chars(10, 'b') + " tail", "", ""}},
+  };
+  for (const auto& c : cases) {
+    SplitResult r = SplitDescription(c.text);
+    EXPECT_EQ(r.Description, c.description) << c.what;
+    EXPECT_EQ(r.ExtLine, c.ext) << c.what;
+    EXPECT_TRUE(r.ExtendedMark) << c.what;
+  }
 }
 
 TEST(SplitDescription, FourLinesAtMostRestDropped) {
@@ -207,6 +227,98 @@ TEST(ReadContinuationLines, FillFromLineOneOverTheSplit) {
   EXPECT_EQ(run.state.ExtLine[0], "cont");
   // The split's first extended piece gave way; its second stands.
   EXPECT_EQ(run.state.ExtLine[1], std::string(10, 'c'));
+}
+
+// A listing that names itself: the entry is skipped and logged, its
+// continuation lines passed over, and the next entry read as usual.
+TEST(ReadListingEntry, TheListingItselfIsSkipped) {
+  ImportFixture f;
+  f.SetUpArea({});
+  f.AddUpload("FOO.ZIP", 3);
+  f.WriteListing("files.bbs    Description File\r\n  + of this area\r\nFOO.ZIP      x\r\n");
+  RunContext& run = f.OpenListing();
+  EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kItself);
+  EXPECT_EQ(run.state.CarriedChar, 'F');
+  EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
+  EXPECT_EQ(run.state.NameField, "FOO.ZIP     ");
+  f.CloseLog();
+  EXPECT_EQ(f.LogEventTexts(),
+            (std::vector<std::string>{"-|Skipped  files.bbs    is the listing itself."}));
+}
+
+// Uploads are tested for reading only: one whose write bit is clear (as on
+// a read-only medium) is there; a directory or a pipe of the name is not.
+TEST(ReadListingEntry, UploadsNeedOnlyReading) {
+  ImportFixture f;
+  f.SetUpArea({});
+  f.AddUpload("RO.ZIP", 3);
+  ASSERT_EQ(::chmod((f.root() + "/FILES/RO.ZIP").c_str(), 0444), 0);
+  ASSERT_EQ(::mkdir((f.root() + "/FILES/DIR.ZIP").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((f.root() + "/FILES/PIPE.ZIP").c_str(), 0644), 0);
+  f.WriteListing(
+      "RO.ZIP       read only\r\nDIR.ZIP      a directory\r\nPIPE.ZIP     never waited on\r\n");
+  RunContext& run = f.OpenListing();
+  EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
+  ReadContinuationLines(run);
+  EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kMissing);
+  EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kMissing);
+}
+
+// What the reader tells of an entry's place: its line, whether that line
+// is indented, the bytes a missing entry leaves, and the text it loses.
+TEST(ReadListingEntry, PlaceAndLossOfEachEntry) {
+  const std::string long_text = Chars(49, 'a') + " " + Chars(49, 'b') + " " + Chars(49, 'c') + " " +
+                                Chars(49, 'd') + " " + Chars(49, 'e') + " " + "rest";
+  const struct {
+    const char* what;
+    std::string listing;
+    int line;  // of the entry after FOO.ZIP
+    bool indented;
+    uint8_t lost;  // of FOO.ZIP
+  } cases[] = {
+      {"plain", "FOO.ZIP      a\r\n\r\nGONE.ZIP     b\r\n", 3, false, 0},
+      {"indented text", "FOO.ZIP      a\r\n      more about it\r\n", 2, true, 0},
+      {"TAB-indented text", "FOO.ZIP      a\n\tmore about it\n", 2, true, 0},
+      {"marker line after a missing one", "GONE.ZIP     a\r\n   + more\r\n", 2, false, 0},
+      {"indented after a missing one", "GONE.ZIP     a\r\n   more\r\n", 2, true, 0},
+      {"split rest", "FOO.ZIP      " + long_text + "\r\nX\r\n", 2, false, kSplitRest},
+      {"over 255", "FOO.ZIP      " + Chars(300, 'z') + "\r\nX\r\n", 2, false,
+       kLineOver255 | kSplitRest},
+      {"continuation over the split", "FOO.ZIP      " + Chars(49, 'a') + " more\r\n + c\r\nX\r\n",
+       3, false, kContinuationOverSplit},
+      {"continuation over 50", "FOO.ZIP      a\r\n + " + Chars(51, 'c') + "\r\nX\r\n", 3, false,
+       kContinuationOver50},
+      {"a word after 50 and a blank", "FOO.ZIP      a\r\n + " + Chars(50, 'c') + " more\r\nX\r\n",
+       3, false, kContinuationOver50},
+      {"only blanks after 50", "FOO.ZIP      a\r\n + " + Chars(50, 'c') + "     \r\nX\r\n", 3,
+       false, 0},
+      {"a fifth continuation", "FOO.ZIP      a\r\n+ 1\r\n+ 2\r\n+ 3\r\n+ 4\r\n+ 5\r\nX\r\n", 7,
+       false, kContinuationExtra},
+  };
+  for (const auto& c : cases) {
+    ImportFixture f;
+    f.SetUpArea({});
+    f.AddUpload("FOO.ZIP", 3);
+    f.WriteListing(c.listing);
+    RunContext& run = f.OpenListing();
+    RunState& s = run.state;
+    if (ReadListingEntry(run) == ListingVerdict::kNew) {
+      SplitDescriptionInto(s);
+      ReadContinuationLines(run);
+      EXPECT_EQ(s.TextLost, c.lost) << c.what;
+      EXPECT_EQ(s.EntryLine, 1) << c.what;
+    }
+    ReadListingEntry(run);
+    EXPECT_EQ(s.EntryLine, c.line) << c.what;
+    EXPECT_EQ(s.EntryIndented, c.indented) << c.what;
+    // The second entry, the listing's last line, is missing: its bytes run
+    // from its line's start (or the missing entry's before it) to the end.
+    ASSERT_EQ(s.MissingLines.size(), 1u) << c.what;
+    const auto [begin, end] = s.MissingLines.back();
+    EXPECT_EQ(end, c.listing.size()) << c.what;
+    const size_t last_line = c.listing.find_last_of('\n', c.listing.size() - 2) + 1;
+    EXPECT_EQ(begin, c.listing.starts_with("GONE") ? 0 : last_line) << c.what;
+  }
 }
 
 }  // namespace

@@ -52,15 +52,28 @@ ListingScan ScanListing(std::string_view bytes, uint8_t ext_desc_char) {
   size_t valid = 0;
   bool invalid = false;
   int first_valid_line = 0;
+  int line_valid = 0;
+  bool line_invalid = false;
 
   auto end_line = [&](size_t end) {
     const std::string_view text = bytes.substr(line_start, end - line_start);
     const uint8_t first = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
     if (first > ' ' && first != '>' && first != ext_desc_char) {
-      const size_t blank = text.find_first_of(" \t");
-      const std::string_view word = text.substr(0, blank);
-      if (!IsEightDotThree(word)) scan.long_names.push_back({line, std::string(word)});
+      const size_t close = first == '"' ? text.find('"', 1) : std::string_view::npos;
+      if (close != std::string_view::npos) {
+        const std::string_view word = text.substr(0, close + 1);
+        scan.long_names.push_back(
+            {line, std::string(word), std::string(word.substr(1, close - 1))});
+      } else {
+        const size_t blank = text.find_first_of(" \t");
+        const std::string_view word = text.substr(0, blank);
+        if (!IsEightDotThree(word))
+          scan.long_names.push_back({line, std::string(word), std::string(word)});
+      }
     }
+    if (line_valid > 0 && !line_invalid) scan.utf8_lines.push_back(line);
+    line_valid = 0;
+    line_invalid = false;
   };
 
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -78,9 +91,11 @@ ListingScan ScanListing(std::string_view bytes, uint8_t ext_desc_char) {
     if (static_cast<uint8_t>(c) < 0x80) continue;
     if (const size_t length = Utf8SequenceAt(bytes, i); length != 0) {
       if (valid++ == 0) first_valid_line = line;
+      ++line_valid;
       i += length - 1;
     } else {
       invalid = true;
+      line_invalid = true;
     }
   }
   if (line_start < bytes.size()) end_line(bytes.size());

@@ -42,6 +42,24 @@ TEST(ListingScan, Utf8OnlyWhenEveryHighByteIsPartOfASequence) {
   }
 }
 
+// Line by line: a UTF-8 line stands out also among code page 437 lines.
+TEST(ListingScan, Utf8LinesAnywhere) {
+  const struct {
+    const char* what;
+    const char* text;
+    std::vector<int> lines;
+  } cases[] = {
+      {"none", "FOO.ZIP      plain\r\nBAR.ZIP      Caf\x82\r\n", {}},
+      {"all", "FOO.ZIP      Caf\xC3\xA9\r\nBAR.ZIP      \xE2\x94\x82\r\n", {1, 2}},
+      {"one among code page 437",
+       "FOO.ZIP      Caf\x82\r\nBAR.ZIP      Caf\xC3\xA9\r\nBAZ.ZIP      M\x84rchen\n",
+       {2}},
+      {"mixed on one line", "FOO.ZIP      \xC3\xA9 and \x84\r\n", {}},
+      {"last line without end", "FOO.ZIP      plain\r\nBAR.ZIP      \xC3\xA9", {2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScanListing(c.text, '+').utf8_lines, c.lines) << c.what;
+}
+
 TEST(ListingScan, BareLineFeedsCounted) {
   EXPECT_EQ(ScanListing("A.ZIP  one\r\nB.ZIP  two\r\n", '+').bare_line_feeds, 0);
   const ListingScan unix_ends = ScanListing("A.ZIP  one\r\nB.ZIP  two\nC.ZIP  three\n", '+');
@@ -68,6 +86,19 @@ TEST(ListingScan, LongNamesOnEntryLinesOnly) {
   EXPECT_EQ(scan.long_names[0].word, "verylongfilename.zip");
   EXPECT_EQ(scan.long_names[1].line, 6);
   EXPECT_EQ(scan.long_names[1].word, "TOOLONGNAME");
+}
+
+// DESCRIPT.ION quotes a name with blanks or more than 8.3; the quotes are
+// no part of the file's name.
+TEST(ListingScan, QuotedNames) {
+  const ListingScan scan =
+      ScanListing("\"_config.yml\" Site settings\r\n\"my file.txt\" notes\r\n\"A.ZIP\" x\r\n", '+');
+  ASSERT_EQ(scan.long_names.size(), 3u);
+  EXPECT_EQ(scan.long_names[0].word, "\"_config.yml\"");
+  EXPECT_EQ(scan.long_names[0].name, "_config.yml");
+  EXPECT_EQ(scan.long_names[1].name, "my file.txt");
+  // Quoted, even an 8.3 name is read with its quote.
+  EXPECT_EQ(scan.long_names[2].name, "A.ZIP");
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   TrapScope scope = options.traps;
   scope.listing_name = state.ListingName;
   scope.extended_needed = recorder.ExtendedNeeded();
+  scope.areas = &recorder.areas();
   std::vector<Trap> traps;
   if (failure.code != dos::kCtrlBreak) traps = FindTreeTraps(dos, scope);
   AddListingDuplicates(recorder, traps);

@@ -1,6 +1,5 @@
 #include "import/morlend_check.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +7,11 @@
 #include <functional>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "import/morlend_app.h"
 #include "report/report_json.h"
+#include "testing/check_run.h"
 #include "testing/import_fixture.h"
 
 namespace mrl {
@@ -47,32 +49,8 @@ void SearchWithFrontEnds(ImportFixture& f, const std::string& front_ends) {
   fs::create_directories(f.root() + "/TEMP1");
 }
 
-struct CheckResult {
-  int status = -1;
-  std::string out;
-  std::vector<std::string> traps;  // the "Trap: " lines, without the prefix
-  Json report;
-};
-
 CheckResult Check(ImportFixture& f, MorlendOptions options = {}, std::vector<std::string> arguments = {}) {
-  std::ostringstream out, err;
-  options.check = true;
-  options.out = &out;
-  options.err = &err;
-  if (options.traps.uid == 0 && geteuid() != 0) options.traps.uid = geteuid();
-  options.traps.groups.push_back(getegid());
-  TempDir reports;  // outside the tree
-  options.report = reports.Join("check.json");
-  CheckResult r;
-  r.status = RunMorlend(f.dos(), f.console(), arguments, options).status;
-  r.out = out.str();
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Trap: ", 0) == 0) r.traps.push_back(line.substr(6));
-  }
-  const auto text = ReadFileIfExists(options.report);
-  if (text) r.report = Json::parse(*text);
-  return r;
+  return CheckTree(f, std::move(options), std::move(arguments));
 }
 
 TEST(MorlendCheck, CleanTreeHasNoTrapAndStatus0) {

@@ -6,9 +6,10 @@
 #include "import/exit_report.h"
 #include "import/listing_reader.h"
 #include "import/morlend_arguments.h"
+#include "import/reject_listing.h"
 #include "runtime/ctrl_break.h"
-#include "screen/colors.h"
 #include "screen/color_codes.h"
+#include "screen/colors.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {
@@ -105,6 +106,7 @@ void RunDriver::ResetArea() {
   s.AreaRow = run_.console.WhereY();
   s.KnownNames.clear();
   s.FirstKnownBlank = true;
+  s.MissingLines.clear();
   s.AreaCount = 0;
 }
 
@@ -170,7 +172,7 @@ bool RunDriver::ListingDue(const std::string& listing_name) {
 }
 
 // Every new entry of the listing; the listing is then deleted unless the
-// area is on CD-ROM.
+// area is on CD-ROM, its missing entries' lines kept in its reject listing.
 void RunDriver::ImportListing(const std::string& listing_name) {
   RunState& s = run_.state;
   s.CurrentFileName = listing_name;
@@ -185,7 +187,15 @@ void RunDriver::ImportListing(const std::string& listing_name) {
   if (s.AreaCount == 0) ShowNoFiles();
   s.Listing->Close();
   s.Listing.reset();
-  if (!s.Area.IsCdRom() && !run_.read_only) run_.dos.Delete(listing_name);
+  if (s.Area.IsCdRom() || run_.read_only) return;
+  {
+    // The missing entries' lines outlive the listing; a break between the
+    // two would have the next run keep them twice.
+    BreakHold hold;
+    if (!s.MissingLines.empty()) KeepRejectedLines(run_, listing_name, s.MissingLines);
+    run_.dos.Delete(listing_name);
+  }
+  CheckBreak();
 }
 
 void RunDriver::ShowNoFiles() {

@@ -1,14 +1,19 @@
 #include "import/run_driver.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "import/entry_builder.h"
-#include "testing/import_fixture.h"
 #include "import/morlend_app.h"
+#include "testing/import_fixture.h"
 
 namespace mrl {
 namespace {
@@ -54,8 +59,13 @@ TEST(RunDriver, ImportsTheExampleListing) {
                        "-|Failed  OLD.ZIP      is a duplicate.",
                        "-|Failed   GONE.ZIP     does not exist.",
                        "-|Failed                does not exist.",
+                       "-|Kept     2 line(s) of missing files in FILES\\FILES.REJ.",
                        "~|2 file(s) uploaded and 1 duplicate(s).",
                    }));
+  // GONE.ZIP's line and its continuation line outlive the listing.
+  const std::string example = kExampleListing;
+  EXPECT_EQ(ReadFileIfExists(f.root() + "/FILES/FILES.REJ"),
+            example.substr(example.find("GONE.ZIP")));
   EXPECT_TRUE(f.LogText().ends_with("duplicate(s).\r\n\r\n"));
   EXPECT_FALSE(Exists(f.root() + "/FILES/FILES.BBS"));
 
@@ -120,6 +130,46 @@ TEST(RunDriver, CdRomAreaImportedWhileEmptyAndListingKept) {
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/CDROM.DIR").size(), 1u);
   EXPECT_NE(f.console().RowText(4).find("No files"), std::string::npos);
+}
+
+// A CD-ROM area on a medium that takes no write at all (a read-only bind
+// mount, made in a mount namespace of a child's own) imports every file.
+TEST(RunDriver, CdRomAreaOnReadOnlyMountImportsEveryFile) {
+  ImportFixture f;
+  TestArea cd;
+  cd.name = "CD-ROM";
+  cd.file_name = "CDROM";
+  cd.flags = 0x20;
+  f.WriteBbs({cd});
+  f.AddUpload("FOO.ZIP", 10);
+  f.AddUpload("BAR.ZIP", 300);
+  f.WriteListing("FOO.ZIP      first\r\nBAR.ZIP      second\r\n");
+  const std::string files = f.root() + "/FILES";
+  constexpr int kCannotMount = 77;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool mounted =
+        ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount(files.c_str(), files.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+        ::mount(nullptr, files.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    // Read-only indeed, even to root.
+    if (!mounted || ::open((files + "/PROBE").c_str(), O_CREAT | O_WRONLY, 0644) >= 0)
+      ::_exit(kCannotMount);
+    ::_exit(RunMorlend(f.dos(), f.console(), {}) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "no read-only mount can be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto dir = ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/CDROM.DIR");
+  ASSERT_EQ(dir.size(), 2u);
+  EXPECT_EQ(dir[0].FileName(), "FOO     .ZIP");
+  EXPECT_EQ(dir[1].FileName(), "BAR     .ZIP");
+  EXPECT_EQ(dir[1].Blocks(), 2);
+  EXPECT_TRUE(Exists(files + "/FILES.BBS"));
 }
 
 TEST(RunDriver, CdRomAreaWithoutListingEndsTheRun) {
@@ -451,6 +501,7 @@ TEST(RunDriver, ControlBytesFromAListingAreQuestionMarksInTheLog) {
                        "+|Processed A?[2J.ZIP     10 bytes in   Utilities",
                        "-|Failed  DUP?.ZIP     is a duplicate.",
                        "-|Failed   GONE?.ZIP    does not exist.",
+                       "-|Kept     1 line(s) of missing files in FILES\\FILES.REJ.",
                        "~|1 file(s) uploaded and 1 duplicate(s).",
                    }));
   for (const char c : f.LogText()) {

@@ -13,8 +13,18 @@
 
 namespace mrl {
 
-enum class EntryVerdict { kNew, kDuplicate, kMissing };
+// kItself: the entry names the listing it stands in, which is not imported.
+enum class EntryVerdict { kNew, kDuplicate, kMissing, kItself };
 enum class TextSource { kListing, kFileId };
+
+// Listing text an entry cannot keep, one bit for each way it is lost.
+enum TextLoss : uint8_t {
+  kLineOver255 = 1,            // the description line past its 255th character
+  kSplitRest = 2,              // the split's rest beyond the last extended line
+  kContinuationOverSplit = 4,  // split pieces that continuation lines replace
+  kContinuationOver50 = 8,     // a continuation line past its 50th character
+  kContinuationExtra = 16,     // continuation lines beyond the last extended line
+};
 
 struct EntryEvent {
   EntryVerdict verdict = EntryVerdict::kNew;
@@ -26,6 +36,11 @@ struct EntryEvent {
   std::string description;
   std::vector<std::string> extended;
   TextSource source = TextSource::kListing;
+  // Its place in the listing: the line, whether it starts indented, and the
+  // TextLoss bits of the listing text it does not keep.
+  int line = 0;
+  bool indented = false;
+  uint8_t text_lost = 0;
 
   // A duplicate or a missing file: nothing measured or stored.
   static EntryEvent Skipped(EntryVerdict verdict, std::string name_field, std::string entry_name) {
@@ -55,7 +70,9 @@ class RunObserver {
   virtual void AreaEnded(AreaOutcome /*outcome*/) {}
 };
 
-const char* VerdictName(EntryVerdict verdict);  // "new", "duplicate", "missing"
+const char* VerdictName(EntryVerdict verdict);  // "new", "duplicate", "missing", "itself"
 const char* SourceName(TextSource source);      // "listing", "FILE_ID.DIZ"
+// The keys of the bits set, in bit order ("line-over-255", ...).
+std::vector<std::string> TextLossNames(uint8_t bits);
 
 }  // namespace mrl

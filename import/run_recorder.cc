@@ -7,8 +7,23 @@ const char* VerdictName(EntryVerdict verdict) {
     case EntryVerdict::kNew: return "new";
     case EntryVerdict::kDuplicate: return "duplicate";
     case EntryVerdict::kMissing: return "missing";
+    case EntryVerdict::kItself: return "itself";
   }
   return "";
+}
+
+std::vector<std::string> TextLossNames(uint8_t bits) {
+  static const std::pair<uint8_t, const char*> kNames[] = {
+      {kLineOver255, "line-over-255"},
+      {kSplitRest, "split-rest"},
+      {kContinuationOverSplit, "continuation-over-split"},
+      {kContinuationOver50, "continuation-over-50"},
+      {kContinuationExtra, "continuation-extra"}};
+  std::vector<std::string> names;
+  for (const auto& [bit, name] : kNames) {
+    if ((bits & bit) != 0) names.push_back(name);
+  }
+  return names;
 }
 
 const char* SourceName(TextSource source) {

@@ -23,6 +23,8 @@ Json EntryReportJson(const EntryEvent& e) {
   json["verdict"] = VerdictName(e.verdict);
   json["name_field"] = TextJson(e.name_field);
   json["source"] = e.verdict == EntryVerdict::kNew ? Json(SourceName(e.source)) : Json(nullptr);
+  json["line"] = e.line;
+  json["text_lost"] = TextLossNames(e.text_lost);
   return json;
 }
 
@@ -92,7 +94,12 @@ Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const 
                    {"missing", recorder.Count(EntryVerdict::kMissing)}};
   doc["summary"] = RunSummary(state);
   Json trap_list = Json::array();
-  for (const Trap& t : traps) trap_list.push_back({{"kind", t.kind}, {"text", TextJson(t.text)}});
+  for (const Trap& t : traps) {
+    trap_list.push_back({{"kind", t.kind},
+                         {"text", TextJson(t.text)},
+                         {"listing", t.listing.empty() ? Json(nullptr) : TextJson(t.listing)},
+                         {"lines", t.lines}});
+  }
   doc["traps"] = std::move(trap_list);
   return doc;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "bbsfiles/extended_record.h"
@@ -65,6 +66,16 @@ struct RunState {
   // The archive step read a FILE_ID.DIZ (a search that found none leaves
   // the listing's description and this clear).
   bool DizFound = false;
+  // Where the entry stands in the listing: its line, the bytes of that
+  // line, whether it starts indented (blanks before text that is no
+  // continuation marker), and the TextLoss bits of what it cannot keep.
+  int EntryLine = 0;
+  uint64_t EntryStart = 0;
+  uint64_t EntryEnd = 0;
+  bool EntryIndented = false;
+  uint8_t TextLost = 0;
+  // The byte ranges of the area's missing entries in its listing, in order.
+  std::vector<std::pair<uint64_t, uint64_t>> MissingLines;
 
   // Files open across calls.
   std::unique_ptr<RecordFile> FileBases;  // FBASES.DAT

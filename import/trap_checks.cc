@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <optional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "bbsfiles/file_area_record.h"
@@ -13,8 +13,10 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "import/listing_scan.h"
+#include "import/reject_listing.h"
 #include "import/run_log.h"
 #include "import/run_state.h"
+#include "report/report_json.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 
@@ -70,6 +72,34 @@ std::optional<char> DriveOf(const std::string& path) {
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// "line 3", "lines 3 and 5", "lines 3, 5, 9 and 12 more".
+std::string LinesText(const std::vector<int>& lines) {
+  if (lines.size() == 1) return "line " + std::to_string(lines[0]);
+  const size_t shown = lines.size() <= 3 ? lines.size() - 1 : 3;
+  std::string text = "lines ";
+  for (size_t k = 0; k < shown; ++k) text += (k ? ", " : "") + std::to_string(lines[k]);
+  if (lines.size() <= 3) return text + " and " + std::to_string(lines.back());
+  return text + " and " + std::to_string(lines.size() - shown) + " more";
+}
+
+// A name column as read, its TABs shown.
+std::string Shown(const std::string& name_field) {
+  std::string text;
+  for (char c : name_field) text += c == '\t' ? std::string("<TAB>") : std::string(1, c);
+  return text;
+}
+
+std::string TrimmedRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool HasTab(const EntryEvent& e) {
+  if (e.description.find('\t') != std::string::npos) return true;
+  return std::any_of(e.extended.begin(), e.extended.end(),
+                     [](const std::string& line) { return line.find('\t') != std::string::npos; });
+}
 
 std::string Octal(uint32_t mode) {
   char text[8];
@@ -284,11 +314,13 @@ class TrapFinder {
     if (!ReadBytes(dos_, listing, 0, std::min(size, kListingReadMax), &bytes)) return;
     const ListingScan scan = ScanListing(bytes, static_cast<uint8_t>(config_.ExtDescChar()));
     if (scan.utf8) {
-      Add("utf8-listing",
-          "Listing " + listing + " of " + area_text + " is written in UTF-8 (line " +
-              std::to_string(scan.utf8_first_line) +
-              "): the BBS shows code page 437, so each accented letter would show as two or three wrong "
-              "characters. Convert it first: iconv -f UTF-8 -t CP437//TRANSLIT.");
+      AddListing("utf8-listing",
+                 "Listing " + listing + " of " + area_text + " is written in UTF-8 (line " +
+                     std::to_string(scan.utf8_first_line) +
+                     "): the BBS shows code page 437, so each accented letter would show as two or "
+                     "three wrong "
+                     "characters. Convert it first: iconv -f UTF-8 -t CP437//TRANSLIT.",
+                 listing, scan.utf8_lines);
     }
     if (scan.bare_line_feeds > 0) {
       Add("line-ends",
@@ -298,13 +330,205 @@ class TrapFinder {
               "): this host ends a line there, DOS reads on into the next line. Give it CR LF line ends "
               "(unix2dos) so every reader takes the same entries.");
     }
+    const RecordedArea* read = RecordedListing(i, listing);
+    if (!scan.utf8 && !scan.utf8_lines.empty()) {
+      AddListing("utf8-lines",
+                 "Listing " + listing + " of " + area_text + " has " +
+                     std::to_string(scan.utf8_lines.size()) +
+                     " line(s) in UTF-8 among code page 437 text (" + LinesText(scan.utf8_lines) +
+                     "): a run stores their bytes as they are, and the BBS shows each accented "
+                     "letter on them "
+                     "as two or three wrong characters. Convert those lines alone to code page 437 "
+                     "(iconv -f "
+                     "UTF-8 -t CP437//TRANSLIT on each of them).",
+                 listing, scan.utf8_lines);
+    }
     for (const ListingScan::LongName& name : scan.long_names) {
-      const Look on_disk = LookUp(dos_, download + name.word);
+      const Look on_disk = LookUp(dos_, download + name.name);
       if (on_disk.error != 0 || !on_disk.status.exists) continue;
-      Add("long-name", "Listing " + listing + " line " + std::to_string(name.line) + " names " + name.word +
-                           ", longer than 8.3: a run takes only " + Quoted(name.word.substr(0, 12)) +
-                           " as its name and logs it as not existing. Rename the file to an 8.3 name and "
-                           "list it by that name.");
+      AddLongName(area, listing, name, read);
+    }
+    if (read != nullptr) CheckEntries(area, listing, area_text, *read);
+    // A read-only download directory has its own trap above.
+    if (read != nullptr && !area.IsCdRom() && read->Count(EntryVerdict::kMissing) > 0 &&
+        RunMayWrite(dir.status)) {
+      CheckWritable(RejectListingName(listing),
+                    "a run ends with error 5 keeping the missing entries' lines of " + area_text +
+                        ", and leaves the listing to be imported again");
+    }
+  }
+
+  const RecordedArea* RecordedListing(size_t i, const std::string& listing) const {
+    if (scope_.areas == nullptr) return nullptr;
+    for (const RecordedArea& a : *scope_.areas) {
+      if (a.area.number == static_cast<int>(i + 1) && a.area.listing == listing) return &a;
+    }
+    return nullptr;
+  }
+
+  void AddListing(const char* kind, std::string text, const std::string& listing,
+                  std::vector<int> lines) {
+    traps_.push_back({kind, std::move(text), listing, std::move(lines)});
+  }
+
+  // What a run does with a missing entry's line, for one or for each.
+  std::string MissingFate(const FileAreaRecord& area, const std::string& listing, bool each) const {
+    std::string text = each ? "logs each as a missing file" : "logs it as missing";
+    if (!area.IsCdRom()) {
+      text += std::string(each ? " (the lines go to " : " (its line goes to ") +
+              RejectListingName(listing) + ")";
+    }
+    return text;
+  }
+
+  // A name longer than 8.3, or quoted: what the run's reading of its line
+  // made of it.
+  void AddLongName(const FileAreaRecord& area, const std::string& listing,
+                   const ListingScan::LongName& name, const RecordedArea* read) {
+    const bool quoted = name.word.size() > 1 && name.word.front() == '"';
+    const EntryEvent* entry = nullptr;
+    if (read != nullptr) {
+      for (const EntryEvent& e : read->entries) {
+        if (e.line == name.line) entry = &e;
+      }
+    }
+    std::string text =
+        "Listing " + listing + " line " + std::to_string(name.line) + " names " +
+        (quoted ? name.word + " in quotes (a long name, as DESCRIPT.ION files write it)"
+                : name.word + ", longer than 8.3");
+    const std::string field = entry ? TrimmedRight(entry->name_field) : name.word.substr(0, 12);
+    if (entry != nullptr && entry->verdict == EntryVerdict::kNew) {
+      text += ": a run imports it as " + DisplayEntryName(entry->entry_name) +
+              " (its first 12 characters " + Quoted(field) +
+              " made 8.3), a name that is not the file's.";
+    } else if (entry != nullptr && entry->verdict == EntryVerdict::kDuplicate) {
+      text += ": a run reads its first 12 characters " + Quoted(field) + " as the name " +
+              DisplayEntryName(entry->entry_name) +
+              ", which the area lists already, and skips it as a duplicate.";
+    } else {
+      text += ": a run takes only " + Quoted(field) + " as its name, finds no such file and " +
+              MissingFate(area, listing, false) + ".";
+    }
+    text += quoted ? " Rename the file to an 8.3 name and list it by that name, without quotes."
+                   : " Rename the file to an 8.3 name and list it by that name.";
+    AddListing("long-name", text, listing, {name.line});
+  }
+
+  // The traps the run's own reading of the listing shows, one for each
+  // kind of loss, naming the lines it concerns.
+  void CheckEntries(const FileAreaRecord& area, const std::string& listing,
+                    const std::string& area_text, const RecordedArea& read) {
+    struct Group {
+      std::string kind;
+      const EntryEvent* first = nullptr;
+      uint8_t loss = 0;  // the TextLoss bit of a description-cut
+      std::vector<int> lines;
+    };
+    std::vector<Group> groups;
+    auto note = [&](const std::string& kind, const EntryEvent& e, uint8_t loss = 0) {
+      for (Group& g : groups) {
+        if (g.kind == kind && g.loss == loss) {
+          g.lines.push_back(e.line);
+          return;
+        }
+      }
+      groups.push_back({kind, &e, loss, {e.line}});
+    };
+    for (const EntryEvent& e : read.entries) {
+      if (e.verdict == EntryVerdict::kItself) note("listing-itself", e);
+      if (e.verdict == EntryVerdict::kNew) {
+        for (uint8_t bit = 1; bit != 0 && bit <= kContinuationExtra;
+             bit = static_cast<uint8_t>(bit << 1)) {
+          if ((e.text_lost & bit) != 0) note("description-cut", e, bit);
+        }
+        if (HasTab(e)) note("tab", e);
+      }
+      if (e.verdict != EntryVerdict::kMissing) continue;
+      if (e.indented) {
+        note("indented-continuation", e);
+        continue;
+      }
+      const std::string field = TrimmedRight(e.name_field);
+      const size_t gap = field.find_first_of(" \t");
+      if (gap == std::string::npos || gap == 0 || field[0] == '"' ||
+          !IsEightDotThree(field.substr(0, gap)))
+        continue;
+      note(field.find('\t') != std::string::npos ? "tab" : "name-column", e);
+    }
+
+    const std::string marker(1, static_cast<char>(config_.ExtDescChar()));
+    for (const Group& g : groups) {
+      const EntryEvent& e = *g.first;
+      const std::string name = DisplayEntryName(e.entry_name);
+      std::string text =
+          "Listing " + listing + " of " + area_text + ", " + LinesText(g.lines) + ": ";
+      if (g.kind == "listing-itself") {
+        text += "the listing names itself (" + TrimmedRight(e.name_field) +
+                "): a run skips that entry and logs it as skipped. Remove the line.";
+      } else if (g.kind == "indented-continuation") {
+        text += "lines indented without the continuation marker \"" + marker +
+                "\": a run reads each as an entry of its own, " + MissingFate(area, listing, true) +
+                ", and the entry above keeps none of their text. Put \"" + marker +
+                "\" and a blank after the indentation of each continuation line.";
+      } else if (g.kind == "name-column" ||
+                 (g.kind == "tab" && e.verdict == EntryVerdict::kMissing)) {
+        const std::string field = TrimmedRight(e.name_field);
+        const std::string word = field.substr(0, field.find_first_of(" \t"));
+        const Look there = LookUp(dos_, area.DownloadPath() + word);
+        text += std::string(g.kind == "tab" ? "a TAB follows the name, and"
+                                            : "the name is not padded to 12 columns, so") +
+                " the name column (the first 12 characters) holds " + Quoted(Shown(e.name_field)) +
+                ": a run looks for a file of that name" +
+                (there.error == 0 && there.status.exists ? " (" + word + " is there)" : "") +
+                ", imports none of its text and " + MissingFate(area, listing, false) + ". " +
+                (g.kind == "tab"
+                     ? "Put blanks, not a TAB, after each name, padding it to 12 columns."
+                     : "Pad each name with blanks to 12 columns, the description from column 14.");
+      } else if (g.kind == "tab") {
+        text += "the text of " + name +
+                " holds a TAB: a run stores it as it is, and the BBS shows it as one odd "
+                "character, not as "
+                "blanks. Replace the TABs with blanks (expand -t 8).";
+      } else {
+        text += DescriptionCutText(g.loss, e, name);
+      }
+      AddListing(g.kind.c_str(), text, listing, g.lines);
+    }
+  }
+
+  static std::string DescriptionCutText(uint8_t loss, const EntryEvent& e,
+                                        const std::string& name) {
+    switch (loss) {
+      case kLineOver255:
+        return "the description line of " + name +
+               " is longer than 255 characters: a run reads its first 255 and drops the rest. "
+               "Shorten it, or "
+               "carry it on in continuation lines.";
+      case kSplitRest:
+        return "the description of " + name +
+               " is longer than its description line and extended lines hold: a run splits it into "
+               "pieces of "
+               "at most 50 characters and drops what is left. Shorten it.";
+      case kContinuationOverSplit:
+        return "the description of " + name +
+               " is longer than 50 characters and continuation lines follow it: a run splits it "
+               "into extended "
+               "lines, which the continuation lines then replace, so of the description only its "
+               "first " +
+               std::to_string(e.description.size()) +
+               " characters are sure to stay. Shorten it to 50 characters, or move its rest into "
+               "the "
+               "continuation lines.";
+      case kContinuationOver50:
+        return "a continuation line of " + name +
+               " is longer than 50 characters: a run keeps its first 50 and drops the rest. Break "
+               "it into "
+               "lines of at most 50.";
+      default:
+        return name +
+               " has more continuation lines than it has extended lines: a run drops the lines "
+               "beyond them. "
+               "Shorten its text to fit.";
     }
   }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "import/run_recorder.h"
 #include "runtime/dos.h"
 
 namespace mrl {
@@ -16,6 +17,9 @@ namespace mrl {
 struct Trap {
   std::string kind;  // a short key, see report/SCHEMA.md
   std::string text;  // one line: what was found, then what to do
+  // A trap in a listing: the listing and the lines it concerns (1-based).
+  std::string listing{};
+  std::vector<int> lines{};
 };
 
 struct TrapScope {
@@ -29,6 +33,9 @@ struct TrapScope {
   std::vector<std::string> front_end_dirs;
   // From the check's run: some new entry gets an extended record.
   bool extended_needed = false;
+  // From the check's run: each area's listing as the run read it, entry by
+  // entry, so a listing's traps tell what the run does with each line.
+  const std::vector<RecordedArea>* areas = nullptr;
 };
 
 // The traps of the tree in the current directory (RENEGADE.DAT there);

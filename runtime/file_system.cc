@@ -254,7 +254,7 @@ class PosixFileSystem : public FileSystem {
     }
     int flags = O_CLOEXEC;
     switch (mode) {
-      case OpenMode::kRead: flags |= O_RDONLY; break;
+      case OpenMode::kRead: flags |= O_RDONLY | O_NONBLOCK | O_NOCTTY; break;
       case OpenMode::kReadWrite: flags |= O_RDWR | O_NONBLOCK | O_NOCTTY; break;
       case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
       case OpenMode::kAppend: flags |= O_WRONLY | O_APPEND; break;

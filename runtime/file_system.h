@@ -50,7 +50,8 @@ class HostFile {
 };
 
 enum class OpenMode {
-  kRead,          // existing file, read only
+  kRead,          // existing file, read only; never waits for a device or
+                  // pipe, never takes a terminal
   kReadWrite,     // existing file, read and write, no locks; never waits
                   // for a device or pipe, never takes a terminal
   kCreate,        // create or truncate, read and write; run as root, a new

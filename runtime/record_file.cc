@@ -25,14 +25,29 @@ int RecordFile::TryOpen() { return OpenIn(OpenMode::kReadWrite); }
 
 int RecordFile::TryOpenForReading() { return OpenIn(OpenMode::kRead); }
 
+void RecordFile::OpenForReading(SourceLocation where) {
+  RaiseIf(name_, TryOpenForReading(), where);
+}
+
 int RecordFile::OpenIn(OpenMode mode) {
   CheckBreak();
   file_.Drop();
   std::unique_ptr<HostFile> file;
   if (mode == OpenMode::kRead) {
+    // The name as written first: the open is the lookup when the opened
+    // file is a regular one (a read open never waits on a pipe).
     std::string host;
-    if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
-    if (const int err = dos_.fs().Open(host, mode, &file); err != 0) return DosErrorFromErrno(err);
+    FileStatus status;
+    if (dos_.AsWritten(name_, &host) && dos_.fs().Open(host, mode, &file) == 0 &&
+        (file->Status(&status) != 0 || !status.is_regular)) {
+      file->Close();
+      file.reset();
+    }
+    if (!file) {
+      if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
+      if (const int err = dos_.fs().Open(host, mode, &file); err != 0)
+        return DosErrorFromErrno(err);
+    }
   } else if (const int err = OpenForWriting(dos_, name_, mode, &file); err != 0) {
     // Opened for reading and writing, so a read-only file cannot be opened.
     return err;

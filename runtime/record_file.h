@@ -33,6 +33,7 @@ class RecordFile {
   void Open(SourceLocation where = SourceLocation::current());
   // Existing file, read only: for looking without the power to change.
   int TryOpenForReading();
+  void OpenForReading(SourceLocation where = SourceLocation::current());
   // Created empty, or an existing one truncated (5 when read-only).
   int TryCreate();
   void Create(SourceLocation where = SourceLocation::current());

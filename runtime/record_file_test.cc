@@ -1,10 +1,12 @@
 #include "runtime/record_file.h"
 
-#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <functional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "runtime/error.h"
 #include "testing/faulty_file_system.h"
@@ -62,6 +64,27 @@ TEST_F(RecordFileTest, OpenRefusals) {
   RecordFile missing(dos_, Name("ABSENT.DAT"), 4);
   EXPECT_EQ(CodeOf([&] { missing.Open(); }), 2);
   EXPECT_EQ(missing.TryClose(), 103);
+}
+
+// Opened for reading, a read-only file reads as any other, under its name
+// as written or in another case; a pipe opens without waiting on a writer.
+TEST_F(RecordFileTest, OpenForReading) {
+  dir_.WriteFile("RO.DAT", "1234");
+  dir_.Chmod("RO.DAT", 0444);
+  ASSERT_EQ(::mkfifo(Name("PIPE.DAT").c_str(), 0644), 0);
+  for (const char* name : {"RO.DAT", "ro.dat"}) {
+    RecordFile file(dos_, Name(name), 2);
+    ASSERT_EQ(file.TryOpenForReading(), 0) << name;
+    EXPECT_EQ(file.Size(), 2u) << name;
+    std::vector<uint8_t> record(2);
+    file.Read(record);
+    EXPECT_EQ(record, (std::vector<uint8_t>{'1', '2'})) << name;
+  }
+  RecordFile pipe(dos_, Name("PIPE.DAT"), 2);
+  EXPECT_EQ(pipe.TryOpenForReading(), 0);
+  EXPECT_EQ(pipe.Size(), 0u);
+  RecordFile missing(dos_, Name("NONE.DAT"), 2);
+  EXPECT_EQ(missing.TryOpenForReading(), 2);
 }
 
 TEST_F(RecordFileTest, SizeInWholeRecordsAndReadPastEnd) {

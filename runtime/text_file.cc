@@ -44,7 +44,11 @@ int TextReader::TryOpen() {
   if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
   buffer_fill_ = 0;
   buffer_pos_ = 0;
+  buffer_base_ = 0;
   at_physical_end_ = false;
+  line_ = 1;
+  line_start_ = 0;
+  last_taken_ = 0;
   return 0;
 }
 
@@ -67,6 +71,7 @@ int TextReader::Peek(SourceLocation where) {
   if (const int err = file_->Read(buffer_.get(), kBufferSize, &got); err != 0) {
     RaiseOn(name_, DosErrorFromErrno(err), where);
   }
+  buffer_base_ += buffer_fill_;
   buffer_pos_ = 0;
   buffer_fill_ = got;
   if (got == 0) {
@@ -86,8 +91,18 @@ uint8_t TextReader::ReadChar(SourceLocation where) {
   CheckBreak();
   const int c = Peek(where);
   if (c < 0 || c == kCtrlZ) return kCtrlZ;
-  ++buffer_pos_;
+  Take(static_cast<uint8_t>(c));
   return static_cast<uint8_t>(c);
+}
+
+void TextReader::Take(uint8_t c) {
+  ++buffer_pos_;
+  const bool after_cr = c == kLineFeed && last_taken_ == kCarriageReturn;
+  if (IsLineEnd(c) || after_cr) {
+    if (!after_cr) ++line_;
+    line_start_ = Offset();
+  }
+  last_taken_ = c;
 }
 
 std::string TextReader::ReadString(size_t max, SourceLocation where) {
@@ -101,6 +116,7 @@ std::string TextReader::ReadString(size_t max, SourceLocation where) {
         std::find_if(begin, begin + room, [this](uint8_t c) { return StopsRead(c); });
     text.append(reinterpret_cast<const char*>(begin), static_cast<size_t>(stop - begin));
     buffer_pos_ += static_cast<size_t>(stop - begin);
+    if (stop != begin) last_taken_ = 0;
     if (stop != begin + room) break;  // at a CR or Ctrl-Z
   }
   return text;
@@ -115,6 +131,7 @@ std::string TextReader::ReadRestOfLine(size_t keep, SourceLocation where) {
     const uint8_t* end = buffer_.get() + buffer_fill_;
     const uint8_t* stop = std::find_if(begin, end, [this](uint8_t c) { return StopsRead(c); });
     buffer_pos_ += static_cast<size_t>(stop - begin);
+    if (stop != begin) last_taken_ = 0;
     if (stop != end) break;
   }
   return text;
@@ -125,17 +142,17 @@ void TextReader::ReadLn(SourceLocation where) {
   ReadRestOfLine(0, where);
   const int c = Peek(where);
   if (c == kLineFeed && line_ends_ == LineEnds::kHost) {
-    ++buffer_pos_;
+    Take(kLineFeed);
     return;
   }
   if (c != kCarriageReturn) return;  // Ctrl-Z or the end stays
-  ++buffer_pos_;
-  if (Peek(where) == kLineFeed) ++buffer_pos_;
+  Take(kCarriageReturn);
+  if (Peek(where) == kLineFeed) Take(kLineFeed);
 }
 
 void TextReader::SkipLineFeedAfter(uint8_t line_end, SourceLocation where) {
   CheckBreak();
-  if (line_end == kCarriageReturn && Peek(where) == kLineFeed) ++buffer_pos_;
+  if (line_end == kCarriageReturn && Peek(where) == kLineFeed) Take(kLineFeed);
 }
 
 std::string TextReader::ReadLine(size_t keep, SourceLocation where) {

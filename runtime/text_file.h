@@ -61,9 +61,17 @@ class TextReader {
   std::string ReadLine(size_t keep,
                        SourceLocation where = SourceLocation::current());
 
+  // Where reading stands: bytes read so far, the line they are on (1 for
+  // the first; CR LF is one line end) and the offset where it begins.
+  uint64_t Offset() const { return buffer_base_ + buffer_pos_; }
+  int Line() const { return line_; }
+  uint64_t LineStart() const { return line_start_; }
+
  private:
   int Peek(SourceLocation where);  // next byte or -1 at the physical end
   bool StopsRead(uint8_t c) const;  // a line end or Ctrl-Z
+  // Consumes the byte Peek gave, counting the line it may end.
+  void Take(uint8_t c);
   Dos& dos_;
   std::string name_;
   LineEnds line_ends_;
@@ -71,7 +79,11 @@ class TextReader {
   std::unique_ptr<uint8_t[]> buffer_;
   size_t buffer_fill_ = 0;
   size_t buffer_pos_ = 0;
+  uint64_t buffer_base_ = 0;  // the file offset of buffer_[0]
   bool at_physical_end_ = false;
+  int line_ = 1;
+  uint64_t line_start_ = 0;
+  uint8_t last_taken_ = 0;  // by Take; 0 after a run of text
 };
 
 // A text file written to its end (MORLEND.LOG). Every Write reaches the

@@ -186,5 +186,48 @@ TEST_F(TextFileTest, HostLineEndsTable) {
   EXPECT_EQ(host_reader.ReadString(5), "ab");
 }
 
+// Where each line begins, as its bytes lie in the file: CR LF, a bare CR
+// and a host LF end one line each, also when a buffer ends between them.
+TEST_F(TextFileTest, LineNumbersAndOffsets) {
+  const std::string filler(64 * 1024 - 3, 'x');
+  struct Case {
+    const char* what;
+    std::string content;
+    LineEnds ends;
+    std::vector<std::pair<int, uint64_t>> starts;  // Line() and LineStart() before each ReadLine
+  } cases[] = {
+      {"CR LF", "ab\r\ncd\r\n", LineEnds::kHost, {{1, 0}, {2, 4}}},
+      {"bare LF, host", "ab\ncd\n\nef", LineEnds::kHost, {{1, 0}, {2, 3}, {3, 6}, {4, 7}}},
+      {"bare CR", "ab\rcd", LineEnds::kDos, {{1, 0}, {2, 3}}},
+      {"LF is text under DOS", "ab\ncd\r\nef", LineEnds::kDos, {{1, 0}, {2, 7}}},
+      {"CR LF across the buffer's end",
+       filler + "\r\nz",
+       LineEnds::kHost,
+       {{1, 0}, {2, filler.size() + 2}}},
+  };
+  for (const Case& c : cases) {
+    dir_.WriteFile("T.TXT", c.content);
+    TextReader reader(dos_, dir_.Join("T.TXT"), c.ends);
+    reader.Open();
+    std::vector<std::pair<int, uint64_t>> starts;
+    while (!reader.Eof() && starts.size() < 10) {
+      starts.push_back({reader.Line(), reader.LineStart()});
+      EXPECT_EQ(reader.Offset(), reader.LineStart()) << c.what;
+      reader.ReadLine(80);
+    }
+    EXPECT_EQ(starts, c.starts) << c.what;
+    EXPECT_EQ(reader.Offset(), c.content.size()) << c.what;
+  }
+  // Characters taken one at a time count their line ends the same way.
+  dir_.WriteFile("T.TXT", "a\r\n\r\n  b");
+  TextReader reader(dos_, dir_.Join("T.TXT"), LineEnds::kHost);
+  reader.Open();
+  while (reader.ReadChar() != 'b') {
+  }
+  EXPECT_EQ(reader.Line(), 3);
+  EXPECT_EQ(reader.LineStart(), 5u);
+  EXPECT_EQ(reader.Offset(), 8u);
+}
+
 }  // namespace
 }  // namespace mrl

@@ -158,10 +158,10 @@ void MakeSampleBbs(const fs::path& dir, const SampleOptions& options) {
   tree.WriteUpload(newup + "README.TXT", 1234, 4);
   tree.WriteFile(newup + "FILES.BBS",
                  Entry("FOO.ZIP", "A short description of a handy tool") +
+                     More("First continuation line") + More("Second continuation line") +
                      Entry("BAR.ZIP",
                            "A long description that runs on well past fifty characters, so "
                            "the import splits it at a blank into extended lines") +
-                     More("First continuation line") + More("Second continuation line") +
                      Entry("OLD.ZIP", "Already listed in this area") +
                      More("its continuation line is passed over") +
                      Entry("GONE.ZIP", "Listed but never uploaded") +
