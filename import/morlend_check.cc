@@ -162,7 +162,7 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
 
   if (!options.report.empty()) {
     const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
-    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, traps), err);
+    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, traps), host_out, err);
   }
   return traps.empty() ? 0 : 1;
 }

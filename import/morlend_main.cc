@@ -15,6 +15,7 @@
 #include "runtime/file_system.h"
 #include "runtime/install_paths.h"
 #include "runtime/run_lock.h"
+#include "runtime/tree_owner.h"
 #include "screen/host_console.h"
 #include "screen/output_sink.h"
 #include "screen/plain_presenter.h"
@@ -41,11 +42,15 @@ int main(int argc, char** argv) {
   options.command_line.assign(argv, argv + argc);
   mrl::CommandLine command_line("morlend");
   mrl::AddMorlendOptions(command_line, &host, &options, mrl::RealFileSystem());
+  std::string user;
+  mrl::AddUserOption(command_line, &user);
   std::vector<std::string> operands;
   const int early = command_line.Handle(arguments, &operands, mrl::MorlendUsage(),
                                         mrl::kMorlendTitle, stdout, stderr);
   if (early >= 0) return early;
 
+  // Root becomes the tree's user before anything of the BBS is read.
+  if (!mrl::RunAsTreeOwner("morlend", user)) return 1;
   // Taken before anything of the BBS is read; held until the process ends.
   const std::unique_ptr<mrl::RunLock> lock = mrl::LockBbsDirectory("morlend");
   if (!lock) return 1;

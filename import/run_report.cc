@@ -1,5 +1,6 @@
 #include "import/run_report.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "import/morlend_arguments.h"
@@ -55,9 +56,12 @@ ReportStart ReportStartNow(Dos& dos, bool check, std::vector<std::string> comman
   return start;
 }
 
-void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report, std::ostream& err) {
-  const int rc = WriteReportFile(fs, host_path, JsonText(report));
-  if (rc != 0) err << "morlend: cannot write the report " << host_path << ": " << std::strerror(rc) << "\n";
+void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report, std::ostream& out,
+                    std::ostream& err) {
+  const int rc = WriteReportFile(fs, host_path, JsonText(report), out);
+  if (rc == 0) return;
+  err << "morlend: cannot write the report " << host_path << ": "
+      << (rc == EINVAL ? "not a file, a pipe or a device" : std::strerror(rc)) << "\n";
 }
 
 Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const RunState& state,
