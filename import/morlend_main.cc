@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "import/data_lock.h"
 #include "import/morlend_app.h"
 #include "import/run_driver.h"
 #include "runtime/clock.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
   const std::unique_ptr<mrl::RunLock> lock = mrl::LockBbsDirectory("morlend");
   if (!lock) return 1;
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), host.drives);
+  // Once RENEGADE.DAT is read, the data it names is locked too.
+  std::vector<std::unique_ptr<mrl::RunLock>> data_locks;
+  if (!mrl::LockDataDirectories(dos, "morlend", &data_locks)) return 1;
   mrl::Console console;
   // Quiet: the plain text is held back and shown only for a failed run.
   std::string held;
