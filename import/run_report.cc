@@ -24,6 +24,17 @@ Json EntryReportJson(const EntryEvent& e) {
   json["verdict"] = VerdictName(e.verdict);
   json["name_field"] = TextJson(e.name_field);
   json["source"] = e.verdict == EntryVerdict::kNew ? Json(SourceName(e.source)) : Json(nullptr);
+  Json archiver(nullptr);
+  if (e.archiver) {
+    const ArchiverOutcome& a = *e.archiver;
+    archiver = Json::object();
+    archiver["outcome"] = ArchiverEndName(a.end);
+    archiver["exit_status"] = a.end == ArchiverEnd::kExitStatus ? Json(a.number) : Json(nullptr);
+    archiver["signal"] = a.end == ArchiverEnd::kSignalled ? Json(a.number) : Json(nullptr);
+    archiver["error"] = a.end == ArchiverEnd::kNotStarted ? Json(a.number) : Json(nullptr);
+    archiver["file_id_taken"] = a.file_id_taken;
+  }
+  json["archiver"] = archiver;
   return json;
 }
 
