@@ -105,7 +105,8 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
     // in the log and on screen; a second signal meanwhile only sets the flag.
     const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
     WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, {}),
-                   options.out ? *options.out : std::cout, options.err ? *options.err : std::cerr);
+                   options.out ? *options.out : std::cout, options.err ? *options.err : std::cerr,
+                   options.report_stream);
   }
   return outcome;
 }

@@ -166,7 +166,8 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
 
   if (!options.report.empty()) {
     const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
-    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, traps), host_out, err);
+    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, traps), host_out, err,
+                   options.report_stream);
   }
   return traps.empty() ? 0 : 1;
 }

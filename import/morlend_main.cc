@@ -11,6 +11,7 @@
 #include "import/data_lock.h"
 #include "import/morlend_app.h"
 #include "import/run_driver.h"
+#include "report/report_file.h"
 #include "runtime/clock.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/file_system.h"
@@ -50,6 +51,13 @@ int main(int argc, char** argv) {
                                         mrl::kMorlendTitle, stdout, stderr);
   if (early >= 0) return early;
 
+  // The report's pipe or device is opened first, and a link to its file
+  // followed, as a shell does a redirection: the tree's user may not.
+  std::unique_ptr<mrl::HostFile> report_stream;
+  if (!options.report.empty()) {
+    mrl::OpenReportStream(mrl::RealFileSystem(), options.report, &report_stream, &options.report);
+    options.report_stream = report_stream.get();
+  }
   // Root becomes the tree's user before anything of the BBS is read.
   if (!mrl::RunAsTreeOwner("morlend", user)) return 1;
   // Taken before anything of the BBS is read; held until the process ends.

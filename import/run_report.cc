@@ -68,8 +68,8 @@ ReportStart ReportStartNow(Dos& dos, bool check, std::vector<std::string> comman
 }
 
 void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report, std::ostream& out,
-                    std::ostream& err) {
-  const int rc = WriteReportFile(fs, host_path, JsonText(report), out);
+                    std::ostream& err, HostFile* stream) {
+  const int rc = WriteReportFile(fs, host_path, JsonText(report), out, stream);
   if (rc == 0) return;
   err << "morlend: cannot write the report " << host_path << ": "
       << (rc == EINVAL ? "not a file, a pipe or a device" : std::strerror(rc)) << "\n";

@@ -20,11 +20,9 @@ int WriteWhole(HostFile& file, std::string_view text) {
   return 0;
 }
 
-int WriteStraight(FileSystem& fs, const std::string& name, std::string_view text) {
-  std::unique_ptr<HostFile> file;
-  if (const int rc = fs.Open(name, OpenMode::kWrite, &file); rc != 0) return rc;
-  const int rc = WriteWhole(*file, text);
-  const int close_rc = file->Close();
+int WriteStraight(HostFile& file, std::string_view text) {
+  const int rc = WriteWhole(file, text);
+  const int close_rc = file.Close();
   return rc != 0 ? rc : close_rc;
 }
 
@@ -72,16 +70,37 @@ ReportTarget ReportTargetOf(FileSystem& fs, const std::string& name, std::string
   return ReportTarget::kReplace;
 }
 
+void OpenReportStream(FileSystem& fs, const std::string& name, std::unique_ptr<HostFile>* stream,
+                      std::string* file) {
+  *file = name;
+  std::string target;
+  switch (ReportTargetOf(fs, name, &target)) {
+    case ReportTarget::kStraight:
+      if (fs.Open(name, OpenMode::kWrite, stream) != 0) stream->reset();
+      break;
+    case ReportTarget::kReplace:
+      *file = target;
+      break;
+    case ReportTarget::kStdout:
+    case ReportTarget::kRefused:
+      break;
+  }
+}
+
 int WriteReportFile(FileSystem& fs, const std::string& name, std::string_view text,
-                    std::ostream& out) {
+                    std::ostream& out, HostFile* stream) {
+  if (stream != nullptr) return WriteStraight(*stream, text);
   std::string file;
   switch (ReportTargetOf(fs, name, &file)) {
     case ReportTarget::kStdout:
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
       out.flush();
       return out ? 0 : EIO;
-    case ReportTarget::kStraight:
-      return WriteStraight(fs, name, text);
+    case ReportTarget::kStraight: {
+      std::unique_ptr<HostFile> opened;
+      if (const int rc = fs.Open(name, OpenMode::kWrite, &opened); rc != 0) return rc;
+      return WriteStraight(*opened, text);
+    }
     case ReportTarget::kReplace:
       return Replace(fs, file, text);
     case ReportTarget::kRefused:

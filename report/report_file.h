@@ -6,6 +6,7 @@
 // document there. A directory or anything else is refused.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,11 +29,21 @@ enum class ReportTarget {
 // replace (a link's own target, in the target's directory).
 ReportTarget ReportTargetOf(FileSystem& fs, const std::string& name, std::string* file);
 
-// Writes the report where the name says (stdout to `out`). Returns 0 or the
-// errno of the failed step (EISDIR for a directory, EINVAL for another
-// refused kind); a partial file is removed after a failure, and an earlier
-// report at the final name stays.
+// Before a change of user, as a shell opens a redirection before the
+// command runs: opens a pipe, a device or a terminal the name leads to (the
+// new user may not open a pipe its caller made), else gives in *file the
+// file a link leads to (a process that gave up root cannot read its own
+// descriptors' links). *stream stays null for any other kind, or when it
+// cannot be opened (the write then says why); *file is then the name.
+void OpenReportStream(FileSystem& fs, const std::string& name, std::unique_ptr<HostFile>* stream,
+                      std::string* file);
+
+// Writes the report where the name says (stdout to `out`; to `stream` when
+// one was opened beforehand, which is then closed). Returns 0 or the errno
+// of the failed step (EISDIR for a directory, EINVAL for another refused
+// kind); a partial file is removed after a failure, and an earlier report
+// at the final name stays.
 int WriteReportFile(FileSystem& fs, const std::string& name, std::string_view text,
-                    std::ostream& out);
+                    std::ostream& out, HostFile* stream = nullptr);
 
 }  // namespace mrl

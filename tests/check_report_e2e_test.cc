@@ -293,6 +293,17 @@ TEST(RunReport, GoesWhereARedirectionWould) {
   WriteBbsWithAreas(bbs, {{"Files", "FILES", "FILES\\"}});
   bbs.WriteConfig();
   const std::string morlend = BuiltProgram("morlend");
+  fs::create_directories(t.Join("reports"));
+  // Run as root, MORLEND becomes the tree's user: a pipe root made (0600)
+  // is still written, as a shell's redirection would be.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(t.Join("bbs"))) {
+      ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(lchown(t.Join("bbs").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(lchown(t.Join("reports").c_str(), 65534, 65534), 0);
+  }
 
   // "-": the check's lines, then the document, on standard output.
   ProcessResult r = RunProcess({morlend, "--check", "--report", "-"}, root);
@@ -315,19 +326,25 @@ TEST(RunReport, GoesWhereARedirectionWould) {
     EXPECT_TRUE(lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
   }
 
-  // /dev/stdout, written through to the test's capture; the link stays.
+  // /dev/stdout, a pipe here, written straight; the link stays.
   struct stat before;
   ASSERT_EQ(lstat("/dev/stdout", &before), 0);
-  r = RunProcess({morlend, "--report", "/dev/stdout"}, root);
+  r = RunProcess({"sh", "-c", ShellQuote(morlend) + " --report /dev/stdout | cat"}, root);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("\"report_version\""), std::string::npos) << r.output;
   struct stat after;
   ASSERT_EQ(lstat("/dev/stdout", &after), 0);
   EXPECT_EQ(S_ISLNK(after.st_mode), S_ISLNK(before.st_mode));
   EXPECT_EQ(after.st_ino, before.st_ino);
+  // A file there: replaced as a link's file is (the test's capture is the
+  // file, so it then holds the report alone).
+  if (geteuid() != 0) {
+    r = RunProcess({morlend, "--report", "/dev/stdout"}, root);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("{\n", 0), 0u) << r.output;
+  }
 
   // A link: its file replaced in its own directory, the link kept.
-  fs::create_directories(t.Join("reports"));
   WriteFileBytes(t.Join("reports/last.json"), "old");
   ASSERT_EQ(symlink(t.Join("reports/last.json").c_str(), t.Join("report.json").c_str()), 0);
   r = RunProcess({morlend, "--report", t.Join("report.json")}, root);

@@ -178,5 +178,42 @@ TEST(PlantedLinks, ARootCheckFindsWhatTheTreesUserCannotWrite) {
       << r.output;
 }
 
+// --user names the user a root run becomes; nobody else may name another.
+TEST(PlantedLinks, UserOptionNamesTheUserARootRunBecomes) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root";
+  if (!HaveCommand("setpriv")) GTEST_SKIP() << "needs setpriv to run as a plain user";
+  TempDir tmp;
+  ASSERT_EQ(chmod(tmp.path().c_str(), 0755), 0);
+  const std::string root = tmp.Join("bbs");
+  WriteTree(root, false);  // root's own tree
+  const std::string as_nobody[] = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  struct UserCase {
+    const char* label;
+    std::vector<std::string> argv;
+    int status;
+    std::string said;  // the whole output, or "" for any
+  };
+  const UserCase cases[] = {
+      {"an unknown user", {BuiltProgram("morlend"), "--user", "no-such-user-here"}, 1,
+       "morlend: no user no-such-user-here; nothing was done.\n"},
+      {"an unknown user for mrlcfg", {BuiltProgram("mrlcfg"), "--user", "no-such-user-here"}, 1,
+       "mrlcfg: no user no-such-user-here; nothing was done.\n"},
+      {"a plain user naming root",
+       {as_nobody[0], as_nobody[1], as_nobody[2], as_nobody[3], BuiltProgram("morlend"), "--user",
+        "root"},
+       1, "morlend: only root can run as another user (root); nothing was done.\n"},
+      // Run as nobody, root's tree cannot be written: the run fails on it.
+      {"root naming nobody", {BuiltProgram("morlend"), "--exit-status", "--user", "nobody"}, 5, ""},
+  };
+  for (const UserCase& c : cases) {
+    const ProcessResult r = RunProcess(c.argv, root);
+    EXPECT_EQ(r.status, c.status) << c.label << "\n" << r.output;
+    if (!c.said.empty()) {
+      EXPECT_EQ(r.output, c.said) << c.label;
+    }
+    EXPECT_FALSE(fs::exists(root + "/MORLEND.LOG")) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace mrl
