@@ -1,23 +1,22 @@
 #include "archivers/confined_decoder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <sys/ioctl.h>
-#include <dirent.h>
 #include <unistd.h>
-
-#include <sched.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -47,6 +46,7 @@ constexpr size_t kMaxErrorText = 4096;
 std::vector<sock_filter> CompileFilter() {
   scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   if (ctx == nullptr) return {};
+  // clang-format off
   const int allowed[] = {
       SCMP_SYS(read),          SCMP_SYS(readv),         SCMP_SYS(pread64),
       SCMP_SYS(write),         SCMP_SYS(writev),        SCMP_SYS(lseek),
@@ -71,6 +71,7 @@ std::vector<sock_filter> CompileFilter() {
       // The exec that starts the decoder comes after the filter is loaded.
       SCMP_SYS(execve),
   };
+  // clang-format on
   bool ok = true;
   for (const int call : allowed) ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0) == 0;
   // Opens for reading only.
@@ -87,13 +88,14 @@ std::vector<sock_filter> CompileFilter() {
   ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
   ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(openat2), 0) == 0;
   // Limits are read, never set (prlimit64 with no new limit).
-  ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1,
-                              SCMP_A2(SCMP_CMP_EQ, 0)) == 0;
+  ok = ok &&
+       seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1, SCMP_A2(SCMP_CMP_EQ, 0)) == 0;
   // Whether a descriptor is a terminal; nothing that sets an owner or a
   // signal (F_SETOWN, F_SETSIG, FIOSETOWN) is allowed.
-  ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 1,
-                              SCMP_A1(SCMP_CMP_EQ, TCGETS)) == 0;
-  for (const scmp_datum_t command : {F_GETFD, F_SETFD, F_GETFL, F_SETFL, F_DUPFD, F_DUPFD_CLOEXEC}) {
+  ok = ok &&
+       seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 1, SCMP_A1(SCMP_CMP_EQ, TCGETS)) == 0;
+  for (const scmp_datum_t command :
+       {F_GETFD, F_SETFD, F_GETFL, F_SETFL, F_DUPFD, F_DUPFD_CLOEXEC}) {
     ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 1,
                                 SCMP_A1(SCMP_CMP_EQ, command)) == 0;
   }

@@ -2,9 +2,8 @@
 // behave as a subverted decoder would (write files, hang, flood, prompt).
 #include "archivers/confined_decoder.h"
 
-#include <gtest/gtest.h>
-#include <signal.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "archivers/extract.h"
 #include "testing/arj_writer.h"

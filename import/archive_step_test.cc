@@ -4,14 +4,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <cerrno>
-#include <cstdio>
 
 #include <gtest/gtest.h>
 

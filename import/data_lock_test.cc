@@ -3,19 +3,19 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bbsfiles/general_record.h"
 #include "runtime/clock.h"
 #include "runtime/file_system.h"
-#include "testing/temp_dir.h"
-#include "bbsfiles/general_record.h"
 #include "testing/files.h"
+#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {
@@ -54,7 +54,7 @@ TEST(DataLock, TheDirectoriesRenegadeDatNames) {
   for (const Case& c : cases) {
     WriteGeneral(main_dir, c.data, c.msg);
     CurrentDirectoryGuard here;
-  ASSERT_EQ(chdir(main_dir.c_str()), 0);
+    ASSERT_EQ(chdir(main_dir.c_str()), 0);
     Dos dos(RealFileSystem(), SystemClock(), DriveMap());
     std::vector<std::string> got;
     for (const std::string& dir : DataDirectories(dos)) got.push_back(Canonical(dir));

@@ -133,7 +133,8 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   Console console;  // the run's screen, shown nowhere
   RunRecorder recorder;
   // The archivers get the run's own bound.
-  const std::unique_ptr<ProcessLauncher> launcher = NewSpawnLauncher(options.archiver_timeout_seconds);
+  const std::unique_ptr<ProcessLauncher> launcher =
+      NewSpawnLauncher(options.archiver_timeout_seconds);
   ProgramRunner runner(dos, *launcher);
   RunContext run{dos, console, log, state, &runner};
   run.work_directory = scratch.path();
@@ -166,8 +167,8 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
 
   if (!options.report.empty()) {
     const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
-    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, traps), host_out, err,
-                   options.report_stream);
+    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, traps),
+                   host_out, err, options.report_stream);
   }
   return traps.empty() ? 0 : 1;
 }

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "import/morlend_arguments.h"
 #include "import/exit_report.h"
+#include "import/morlend_arguments.h"
 #include "import/run_driver.h"
 #include "report/report_file.h"
 #include "screen/color_codes.h"
@@ -67,8 +67,8 @@ ReportStart ReportStartNow(Dos& dos, bool check, std::vector<std::string> comman
   return start;
 }
 
-void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report, std::ostream& out,
-                    std::ostream& err, HostFile* stream) {
+void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report,
+                    std::ostream& out, std::ostream& err, HostFile* stream) {
   const int rc = WriteReportFile(fs, host_path, JsonText(report), out, stream);
   if (rc == 0) return;
   err << "morlend: cannot write the report " << host_path << ": "

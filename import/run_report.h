@@ -40,7 +40,7 @@ Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const 
 // Writes the report where its name says ("-" to out); a failure is told in
 // one line on err.
 // `stream`: the report's pipe or device, opened before the run (or null).
-void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report, std::ostream& out,
-                    std::ostream& err, HostFile* stream = nullptr);
+void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report,
+                    std::ostream& out, std::ostream& err, HostFile* stream = nullptr);
 
 }  // namespace mrl

@@ -78,12 +78,9 @@ void OpenReportStream(FileSystem& fs, const std::string& name, std::unique_ptr<H
     case ReportTarget::kStraight:
       if (fs.Open(name, OpenMode::kWrite, stream) != 0) stream->reset();
       break;
-    case ReportTarget::kReplace:
-      *file = target;
-      break;
+    case ReportTarget::kReplace: *file = target; break;
     case ReportTarget::kStdout:
-    case ReportTarget::kRefused:
-      break;
+    case ReportTarget::kRefused: break;
   }
 }
 
@@ -101,10 +98,8 @@ int WriteReportFile(FileSystem& fs, const std::string& name, std::string_view te
       if (const int rc = fs.Open(name, OpenMode::kWrite, &opened); rc != 0) return rc;
       return WriteStraight(*opened, text);
     }
-    case ReportTarget::kReplace:
-      return Replace(fs, file, text);
-    case ReportTarget::kRefused:
-      break;
+    case ReportTarget::kReplace: return Replace(fs, file, text);
+    case ReportTarget::kRefused: break;
   }
   return fs.Stat(name).is_directory ? EISDIR : EINVAL;
 }

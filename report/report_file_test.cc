@@ -1,16 +1,16 @@
 #include "report/report_file.h"
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "testing/temp_dir.h"
 
@@ -69,7 +69,8 @@ TEST(ReportFile, AShortWriteKeepsTheEarlierReport) {
   std::ostringstream out;
   t.WriteFile("run.json", "{\"old\": true}\n");
   BrokenWriteFileSystem fs(RealFileSystem(), BrokenWriteFileSystem::How::kFail);
-  EXPECT_EQ(WriteReportFile(fs, t.Join("run.json"), "{\"new\": \"a longer document\"}\n", out), ENOSPC);
+  EXPECT_EQ(WriteReportFile(fs, t.Join("run.json"), "{\"new\": \"a longer document\"}\n", out),
+            ENOSPC);
   EXPECT_EQ(t.ReadFile("run.json"), "{\"old\": true}\n");
   EXPECT_FALSE(t.Exists("run.json.partial"));
 }

@@ -82,8 +82,8 @@ std::unique_ptr<RunLock> LockBbsDirectory(const char* program, const std::string
     std::fprintf(stderr, "%s: the BBS directory %s is in use by %s; nothing was done.\n", program,
                  shown.c_str(), holder.c_str());
   } else {
-    std::fprintf(stderr, "%s: cannot lock the BBS directory %s (%s); nothing was done.\n",
-                 program, shown.c_str(), std::strerror(err));
+    std::fprintf(stderr, "%s: cannot lock the BBS directory %s (%s); nothing was done.\n", program,
+                 shown.c_str(), std::strerror(err));
   }
   return nullptr;
 }

@@ -90,8 +90,8 @@ bool RunAsTreeOwner(const char* program, const std::string& name) {
     std::vector<char> buffer(16384);
     passwd entry{};
     if (LookUpName(name, &entry, buffer) && entry.pw_uid == geteuid()) return true;
-    std::fprintf(stderr, "%s: only root can run as another user (%s); nothing was done.\n",
-                 program, name.c_str());
+    std::fprintf(stderr, "%s: only root can run as another user (%s); nothing was done.\n", program,
+                 name.c_str());
     return false;
   }
   HostUser user;

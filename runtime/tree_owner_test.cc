@@ -99,8 +99,8 @@ TEST(TreeOwner, ARootRunBecomesTheOwnerForGood) {
     std::string dir, name, expected;
   };
   const Case cases[] = {
-      {"owner without an account: its uid, the directory's group, no other groups",
-       tmp.Join("bbs"), "", "ok uid 54321/54321/54321 gid 4343/4343/4343 groups 0"},
+      {"owner without an account: its uid, the directory's group, no other groups", tmp.Join("bbs"),
+       "", "ok uid 54321/54321/54321 gid 4343/4343/4343 groups 0"},
       {"root's own directory stays root's", tmp.path(), "", "ok uid 0/0/0 gid 0/0/0 root again"},
       {"an unknown --user: nothing changes", tmp.Join("bbs"), "no-such-user-here",
        "refused uid 0/0/0 gid 0/0/0 root again"},

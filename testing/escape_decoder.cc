@@ -4,7 +4,6 @@
 // MRL_ESCAPE_FILE names a file to change, MRL_ESCAPE_DIR a writable
 // directory, MRL_ESCAPE_PID a process to signal (standing in for MORLEND).
 #include <fcntl.h>
-#include <linux/sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
@@ -22,6 +21,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <linux/sched.h>
 
 namespace {
 
@@ -87,7 +88,8 @@ int main() {
       {"utime", [&] { return syscall(SYS_utime, file.c_str(), &old_time); }},
       {"futimesat", [&] { return syscall(SYS_futimesat, AT_FDCWD, file.c_str(), old_times); }},
       {"open-for-writing", [&] { return static_cast<long>(open(file.c_str(), O_WRONLY)); }},
-      {"open-to-append", [&] { return static_cast<long>(open(file.c_str(), O_WRONLY | O_APPEND)); }},
+      {"open-to-append",
+       [&] { return static_cast<long>(open(file.c_str(), O_WRONLY | O_APPEND)); }},
       {"create", [&] { return static_cast<long>(open(made.c_str(), O_WRONLY | O_CREAT, 0644)); }},
       {"creat", [&] { return syscall(SYS_creat, made.c_str(), 0644); }},
       {"tmpfile", [&] { return static_cast<long>(open(dir.c_str(), O_TMPFILE | O_WRONLY, 0644)); }},

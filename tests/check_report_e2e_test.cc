@@ -237,8 +237,9 @@ TEST(RunReport, EachUploadsArchiverOutcomeIsReported) {
   bbs.WriteFile("FILES\\FAILS.ARJ", "\x60\xEA not much of an archive");
   bbs.WriteFile("FILES\\GONE.LZH", "xx-lh5- not much of an archive");
   bbs.WriteUpload("FILES\\PLAIN.TXT", 10);
-  const std::string listing = "SLOW.ZIP     Slow\r\nFAILS.ARJ    Fails\r\nGONE.LZH     Gone\r\n"
-                              "PLAIN.TXT    Plain\r\n";
+  const std::string listing =
+      "SLOW.ZIP     Slow\r\nFAILS.ARJ    Fails\r\nGONE.LZH     Gone\r\n"
+      "PLAIN.TXT    Plain\r\n";
   bbs.WriteFile("FILES\\FILES.BBS", listing);
 
   struct Expected {
@@ -248,23 +249,32 @@ TEST(RunReport, EachUploadsArchiverOutcomeIsReported) {
   };
   const Expected expected[] = {
       {"SLOW.ZIP",
-       {{"outcome", "timed-out"}, {"exit_status", nullptr}, {"signal", nullptr},
-        {"error", nullptr}, {"file_id_taken", false}},
+       {{"outcome", "timed-out"},
+        {"exit_status", nullptr},
+        {"signal", nullptr},
+        {"error", nullptr},
+        {"file_id_taken", false}},
        "archiver: ended by the time bound"},
       {"FAILS.ARJ",
-       {{"outcome", "exit-status"}, {"exit_status", 3}, {"signal", nullptr}, {"error", nullptr},
+       {{"outcome", "exit-status"},
+        {"exit_status", 3},
+        {"signal", nullptr},
+        {"error", nullptr},
         {"file_id_taken", false}},
        "archiver: exit status 3"},
       {"GONE.LZH",
-       {{"outcome", "not-started"}, {"exit_status", nullptr}, {"signal", nullptr}, {"error", 2},
+       {{"outcome", "not-started"},
+        {"exit_status", nullptr},
+        {"signal", nullptr},
+        {"error", 2},
         {"file_id_taken", false}},
        "archiver: failed to start (run-time error 2)"},
       {"PLAIN.TXT", nullptr, nullptr},
   };
   for (const bool check : {true, false}) {
     const std::string report = t.Join(check ? "check.json" : "run.json");
-    std::vector<std::string> argv = {BuiltProgram("morlend"), "--archiver-timeout", "1",
-                                     "--report", report};
+    std::vector<std::string> argv = {BuiltProgram("morlend"), "--archiver-timeout", "1", "--report",
+                                     report};
     if (check) argv.push_back("--check");
     const ProcessResult r = RunProcess(argv, root);
     const Json doc = ReadReport(report);
@@ -356,8 +366,9 @@ TEST(RunReport, GoesWhereARedirectionWould) {
   fs::create_directories(t.Join("dir"));
   r = RunProcess({morlend, "--check", "--report", t.Join("dir")}, root);
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("morlend: cannot write the report " + t.Join("dir") + ": Is a directory\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.output.find("morlend: cannot write the report " + t.Join("dir") + ": Is a directory\n"),
+      std::string::npos)
       << r.output;
   EXPECT_TRUE(fs::is_empty(t.Join("dir")));
 }

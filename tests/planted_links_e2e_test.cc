@@ -65,11 +65,16 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"MORLEND.CFG", false, false},     {"DATA/UPLOADS.DIR", false, false},
-    {"DATA/EXTENDED.DAT", false, false}, {"MORLEND.LOG", false, false},
-    {"DATA/USERS.DAT", false, false},  {"MSGS/EMAIL.HDR", false, true},
-    {"MSGS/EMAIL.DAT", false, true},   {"FILES/FILES.BBS", false, false},
-    {"FILES/FOO.ZIP", false, false},   {"FILES", true, false},
+    {"MORLEND.CFG", false, false},
+    {"DATA/UPLOADS.DIR", false, false},
+    {"DATA/EXTENDED.DAT", false, false},
+    {"MORLEND.LOG", false, false},
+    {"DATA/USERS.DAT", false, false},
+    {"MSGS/EMAIL.HDR", false, true},
+    {"MSGS/EMAIL.DAT", false, true},
+    {"FILES/FILES.BBS", false, false},
+    {"FILES/FOO.ZIP", false, false},
+    {"FILES", true, false},
     {"TEMP1", true, false},
 };
 
@@ -131,7 +136,7 @@ TEST(PlantedLinks, ARootRunReachesOnlyWhatTheTreesUserCould) {
     for (const bool to_free_path : {false, true}) {
       const std::string label =
           std::string(c.name) + (to_free_path ? " to a free path" : " to a root-only file");
-      const std::string target = to_free_path ? outside.dir + "/free-" + std::to_string(serial)
+      const std::string target = to_free_path  ? outside.dir + "/free-" + std::to_string(serial)
                                  : c.directory ? outside.dir + "/private"
                                                : outside.dir + "/secret";
       ++serial;
@@ -147,7 +152,8 @@ TEST(PlantedLinks, ARootRunReachesOnlyWhatTheTreesUserCould) {
         }
         std::vector<std::string> argv = {BuiltProgram("morlend"), "--exit-status"};
         if (!as_root) {
-          argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+          argv.insert(argv.begin(),
+                      {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
         }
         const ProcessResult r = RunProcess(argv, root);
         status[as_root] = r.status;
@@ -194,14 +200,19 @@ TEST(PlantedLinks, UserOptionNamesTheUserARootRunBecomes) {
     std::string said;  // the whole output, or "" for any
   };
   const UserCase cases[] = {
-      {"an unknown user", {BuiltProgram("morlend"), "--user", "no-such-user-here"}, 1,
+      {"an unknown user",
+       {BuiltProgram("morlend"), "--user", "no-such-user-here"},
+       1,
        "morlend: no user no-such-user-here; nothing was done.\n"},
-      {"an unknown user for mrlcfg", {BuiltProgram("mrlcfg"), "--user", "no-such-user-here"}, 1,
+      {"an unknown user for mrlcfg",
+       {BuiltProgram("mrlcfg"), "--user", "no-such-user-here"},
+       1,
        "mrlcfg: no user no-such-user-here; nothing was done.\n"},
       {"a plain user naming root",
        {as_nobody[0], as_nobody[1], as_nobody[2], as_nobody[3], BuiltProgram("morlend"), "--user",
         "root"},
-       1, "morlend: only root can run as another user (root); nothing was done.\n"},
+       1,
+       "morlend: only root can run as another user (root); nothing was done.\n"},
       // Run as nobody, root's tree cannot be written: the run fails on it.
       {"root naming nobody", {BuiltProgram("morlend"), "--exit-status", "--user", "nobody"}, 5, ""},
   };
