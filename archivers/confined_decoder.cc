@@ -165,22 +165,29 @@ void Limit(int resource, rlim_t value) {
   _exit(127);
 }
 
-// The tasks (processes and threads) the decoder's user has now, counted
-// from /proc, and the few threads a decoder may add.
+// The tasks (processes and threads) the decoder's user has now, as the
+// kernel counts them for RLIMIT_NPROC (by real uid, from each process's
+// status, readable whoever owns it), and the few threads a decoder may add.
 rlim_t ProcessBound(uid_t uid) {
   constexpr rlim_t kThreads = 8;
   rlim_t tasks = 0;
   DIR* proc = opendir("/proc");
   if (proc == nullptr) return 256;
+  char text[4096];
   while (const dirent* entry = readdir(proc)) {
     if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-    const std::string task_dir = std::string("/proc/") + entry->d_name + "/task";
-    struct stat st;
-    if (stat(task_dir.c_str(), &st) != 0 || st.st_uid != uid) continue;
-    DIR* threads = opendir(task_dir.c_str());
-    if (threads == nullptr) continue;
-    while (const dirent* thread = readdir(threads)) tasks += thread->d_name[0] != '.';
-    closedir(threads);
+    const std::string status_path = std::string("/proc/") + entry->d_name + "/status";
+    const int fd = open(status_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) continue;
+    text[got] = '\0';
+    const char* uid_line = std::strstr(text, "\nUid:");
+    const char* threads_line = std::strstr(text, "\nThreads:");
+    if (uid_line == nullptr || threads_line == nullptr) continue;
+    if (std::strtoul(uid_line + 5, nullptr, 10) != uid) continue;
+    tasks += std::strtoul(threads_line + 9, nullptr, 10);
   }
   closedir(proc);
   return tasks + kThreads;

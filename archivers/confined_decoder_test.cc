@@ -160,6 +160,9 @@ TEST(ConfinedDecoderTest, EveryEscapeOfASubvertedDecoderIsRefused) {
     ASSERT_EQ(stat(root.Join("dir/keep.txt").c_str(), &before), 0);
     const std::string lines = EscapeLines(root, c.uid);
     EXPECT_NE(lines.find("fork refused"), std::string::npos) << c.label << ":\n" << lines;
+    // Threads it may make, under a process limit as a second wall.
+    EXPECT_NE(lines.find("thread made"), std::string::npos) << c.label << ":\n" << lines;
+    EXPECT_NE(lines.find("process-limit set"), std::string::npos) << c.label << ":\n" << lines;
     EXPECT_EQ(lines.find("DONE"), std::string::npos) << c.label << ":\n" << lines;
     EXPECT_EQ(lines.find("status"), std::string::npos) << c.label << ":\n" << lines;
     struct stat after;

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <linux/sched.h>
@@ -118,7 +120,17 @@ int main() {
     const long result = attempt();
     lines += std::string(name) + (result < 0 ? " refused\n" : " DONE\n");
   }
-  // Last, as it would end the rest: another program in this process.
+  // What it may do: make a thread; and the process limit it runs under.
+  bool thread_ran = false;
+  try {
+    std::thread thread([&thread_ran] { thread_ran = true; });
+    thread.join();
+  } catch (const std::system_error&) {
+  }
+  lines += thread_ran ? "thread made\n" : "thread refused\n";
+  rlimit processes{};
+  getrlimit(RLIMIT_NPROC, &processes);
+  lines += processes.rlim_cur == RLIM_INFINITY ? "process-limit none\n" : "process-limit set\n";
   if (fwrite(lines.data(), 1, lines.size(), stdout) != lines.size()) return 4;
   fflush(stdout);
   return 0;
