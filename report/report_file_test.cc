@@ -1,5 +1,6 @@
 #include "report/report_file.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -159,13 +159,17 @@ TEST(ReportFile, GoesWhereARedirectionWould) {
   EXPECT_FALSE(t.Exists("dir/.partial"));
   EXPECT_FALSE(t.Exists("target.json.partial"));
 
-  // A FIFO is written straight to its reader and stays a FIFO.
-  std::string got;
-  std::thread reader([&] { got = ReadFileIfExists(t.Join("fifo")).value_or("?"); });
+  // A FIFO is written straight to its reader and stays a FIFO; without a
+  // reader it is not waited for.
   std::ostringstream out;
+  EXPECT_EQ(WriteReportFile(RealFileSystem(), t.Join("fifo"), "{}\n", out), ENXIO);
+  const int reader = open(t.Join("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   EXPECT_EQ(WriteReportFile(RealFileSystem(), t.Join("fifo"), "{\"r\": 1}\n", out), 0);
-  reader.join();
-  EXPECT_EQ(got, "{\"r\": 1}\n");
+  char got[64] = {};
+  EXPECT_EQ(read(reader, got, sizeof got - 1), 9);
+  close(reader);
+  EXPECT_STREQ(got, "{\"r\": 1}\n");
   struct stat st;
   EXPECT_TRUE(lstat(t.Join("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
 }

@@ -236,10 +236,16 @@ class PosixFileSystem : public FileSystem {
       case OpenMode::kReadWrite: flags |= O_RDWR | O_NONBLOCK | O_NOCTTY; break;
       case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
       case OpenMode::kAppend: flags |= O_WRONLY | O_APPEND; break;
-      case OpenMode::kWrite: flags |= O_WRONLY | O_NOCTTY; break;
+      case OpenMode::kWrite: flags |= O_WRONLY | O_NOCTTY | O_NONBLOCK; break;
     }
     const int fd = OpenFile(path, flags);
     if (fd < 0) return errno;
+    // Opened without waiting for a pipe's reader; written with waits.
+    if (mode == OpenMode::kWrite && ::fcntl(fd, F_SETFL, O_WRONLY) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return err;
+    }
     // Appends and straight writes go with write(): a pipe or a device has no position.
     *file = std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend || mode == OpenMode::kWrite);
     return 0;

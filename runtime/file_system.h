@@ -57,8 +57,9 @@ enum class OpenMode {
                   // for a device or pipe, never takes a terminal
   kCreate,        // create or truncate, read and write
   kAppend,        // existing file, writes go to its end
-  kWrite,         // existing file, write only, from its start, nothing cut:
-                  // a pipe waits for its reader; never takes a terminal
+  kWrite,         // existing file, write only, from its start, nothing cut;
+                  // a pipe without a reader fails (ENXIO) rather than wait;
+                  // never takes a terminal
 };
 
 class FileSystem {

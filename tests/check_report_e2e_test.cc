@@ -1,6 +1,7 @@
 // morlend --check and --report as a SysOp's script uses them: the check
 // touches nothing and foretells the run; the report is whole JSON however
 // the run ends.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,26 @@ Json Decisions(const Json& report) {
     out.push_back({{"number", area["number"]}, {"outcome", area["outcome"]}, {"entries", area["entries"]}});
   }
   return out;
+}
+
+// Waits (up to 30 s) until the process holds the file open for reading
+// (before its exec it still holds the test's own descriptors).
+bool WaitUntilOpenedForReadingBy(int pid, const std::string& path) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (int i = 0; i < 3000; ++i) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(proc + "/fd", ec)) {
+      if (fs::read_symlink(entry.path(), ec) != path) continue;
+      const std::string info =
+          ReadFileIfExists(proc + "/fdinfo/" + entry.path().filename().string()).value_or("");
+      const size_t flags = info.find("flags:");
+      if (flags != std::string::npos && (std::stoul(info.substr(flags + 6), nullptr, 8) & 3) == 0) {
+        return true;
+      }
+    }
+    usleep(10000);
+  }
+  return false;
 }
 
 class CheckOnSample : public ::testing::TestWithParam<bool> {};
@@ -327,13 +348,30 @@ TEST(RunReport, GoesWhereARedirectionWould) {
     const std::string fifo = t.Join("report.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string jq_out = t.Join("jq.out");
+    // Held open both ways until MORLEND is done, so jq's open and
+    // MORLEND's meet whichever comes first, and jq's end of file comes
+    // only after MORLEND's report.
+    const int held = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
     const int jq = StartProcess({"jq", "-r", ".mode", fifo}, t.path(), jq_out);
+    ASSERT_TRUE(WaitUntilOpenedForReadingBy(jq, fifo));
     r = RunProcess({morlend, "--check", "--report", fifo}, root);
+    close(held);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(WaitProcess(jq), 0);
     EXPECT_EQ(ReadFileBytes(jq_out), "check\n");
     struct stat st;
     EXPECT_TRUE(lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  }
+
+  // A shell's process substitution, read by jq.
+  if (HaveCommand("jq") && HaveCommand("bash")) {
+    r = RunProcess({"bash", "-c", ShellQuote(morlend) + " --check --report >(jq -r .mode >" +
+                                      ShellQuote(t.Join("jq2.out")) + ") >/dev/null; wait"},
+                   root);
+    EXPECT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(WaitForFile(t.Join("jq2.out"), 6));
+    EXPECT_EQ(ReadFileBytes(t.Join("jq2.out")), "check\n");
   }
 
   // /dev/stdout, a pipe here, written straight; the link stays.
