@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace mrl {
@@ -63,13 +64,14 @@ bool FindTreeUser(const std::string& directory, const std::string& name, HostUse
     }
     if (!LookUpUid(st.st_uid, &entry, buffer)) {
       // An owner without an account: its uid and the directory's group.
-      *user = HostUser{st.st_uid, st.st_gid, {}, {}};
+      *user = HostUser{st.st_uid, st.st_gid, {}, {}, {}};
       return true;
     }
   }
   user->uid = entry.pw_uid;
   user->gid = entry.pw_gid;
   user->name = entry.pw_name;
+  user->home = entry.pw_dir;
   user->groups = GroupsOf(entry.pw_name, entry.pw_gid);
   return true;
 }
@@ -105,6 +107,11 @@ bool RunAsTreeOwner(const char* program, const std::string& name) {
     std::fprintf(stderr, "%s: cannot become user %s (uid %u) (%s); nothing was done.\n", program,
                  user.name.empty() ? "?" : user.name.c_str(), user.uid, std::strerror(err));
     return false;
+  }
+  if (!user.name.empty()) {
+    setenv("HOME", user.home.c_str(), 1);
+    setenv("USER", user.name.c_str(), 1);
+    setenv("LOGNAME", user.name.c_str(), 1);
   }
   return true;
 }

@@ -19,6 +19,7 @@ struct HostUser {
   uint32_t gid = 0;
   std::vector<uint32_t> groups;  // supplementary groups
   std::string name;              // empty when the uid has no account
+  std::string home;              // the account's home directory
 };
 
 // Adds --user NAME to the table; the name is kept in *name.
@@ -36,8 +37,9 @@ bool FindTreeUser(const std::string& directory, const std::string& name, HostUse
 int BecomeUser(const HostUser& user);
 
 // For a program's main, before it reads anything of the tree in the current
-// directory: run as root, becomes the tree's user (or `name`'s); run as
-// another user, `name` must be that user. False after one line on stderr
+// directory: run as root, becomes the tree's user (or `name`'s), with HOME,
+// USER and LOGNAME as that user's login gives them; run as another user,
+// `name` must be that user. False after one line on stderr
 // ("PROGRAM: ...; nothing was done.").
 bool RunAsTreeOwner(const char* program, const std::string& name);
 

@@ -76,7 +76,8 @@ std::string SwitchInChild(const std::string& dir, const std::string& name) {
                              "/" + std::to_string(e) + "/" + std::to_string(s) + " gid " +
                              std::to_string(gr) + "/" + std::to_string(ge) + "/" +
                              std::to_string(gs) + (back ? " root again" : "") + " groups " +
-                             std::to_string(getgroups(0, nullptr));
+                             std::to_string(getgroups(0, nullptr)) + " home " +
+                             (std::getenv("HOME") ? std::getenv("HOME") : "");
     if (write(out[1], text.data(), text.size()) < 0) _exit(4);
     _exit(0);
   }
@@ -91,6 +92,13 @@ std::string SwitchInChild(const std::string& dir, const std::string& name) {
 
 TEST(TreeOwner, ARootRunBecomesTheOwnerForGood) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to change user";
+  const passwd* nobody = getpwuid(kNobody);
+  if (nobody == nullptr) GTEST_SKIP() << "no account for uid 65534";
+  const std::string nobody_name = nobody->pw_name;
+  const std::string nobody_home = nobody->pw_dir;
+  const std::string ids = "65534/65534/65534";
+  const std::string g = std::to_string(nobody->pw_gid);
+  const std::string gids = g + "/" + g + "/" + g;
   TempDir tmp;
   tmp.MakeDir("bbs");
   ASSERT_EQ(chown(tmp.Join("bbs").c_str(), kNoAccount, 4343), 0);
@@ -104,6 +112,8 @@ TEST(TreeOwner, ARootRunBecomesTheOwnerForGood) {
       {"root's own directory stays root's", tmp.path(), "", "ok uid 0/0/0 gid 0/0/0 root again"},
       {"an unknown --user: nothing changes", tmp.Join("bbs"), "no-such-user-here",
        "refused uid 0/0/0 gid 0/0/0 root again"},
+      {"--user names an account: its groups and home", tmp.Join("bbs"), nobody_name,
+       "ok uid " + ids + " gid " + gids + " groups 1 home " + nobody_home},
   };
   for (const Case& c : cases) {
     const std::string got = SwitchInChild(c.dir, c.name);
