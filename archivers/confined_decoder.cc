@@ -1,12 +1,15 @@
 #include "archivers/confined_decoder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -35,44 +38,66 @@ constexpr uid_t kNobody = 65534;
 constexpr rlim_t kMemoryBytes = rlim_t{1} << 30;
 constexpr size_t kMaxErrorText = 4096;
 
-// Every call that makes, changes or removes a file system entry fails; so
-// do opens for writing, and the calls that reach past the process. The
-// filter is compiled once, in the parent; the child only loads it.
+// Default-deny: only the calls a decoding 7-Zip makes are allowed, each as
+// narrow as its arguments let the filter see. Threads may be made, no
+// process or session; no signal reaches another process; no file is made,
+// written, or has its mode, owner or times changed. The filter is compiled
+// once, in the parent; the child only loads it.
 std::vector<sock_filter> CompileFilter() {
-  scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
+  scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   if (ctx == nullptr) return {};
-  const uint32_t deny = SCMP_ACT_ERRNO(EPERM);
-  const int denied[] = {
-      SCMP_SYS(creat),        SCMP_SYS(mkdir),         SCMP_SYS(mkdirat),
-      SCMP_SYS(mknod),        SCMP_SYS(mknodat),       SCMP_SYS(link),
-      SCMP_SYS(linkat),       SCMP_SYS(symlink),       SCMP_SYS(symlinkat),
-      SCMP_SYS(rename),       SCMP_SYS(renameat),      SCMP_SYS(renameat2),
-      SCMP_SYS(unlink),       SCMP_SYS(unlinkat),      SCMP_SYS(rmdir),
-      SCMP_SYS(chmod),        SCMP_SYS(fchmod),        SCMP_SYS(fchmodat),
-      SCMP_SYS(chown),        SCMP_SYS(fchown),        SCMP_SYS(lchown),
-      SCMP_SYS(fchownat),     SCMP_SYS(truncate),      SCMP_SYS(ftruncate),
-      SCMP_SYS(utime),        SCMP_SYS(utimes),        SCMP_SYS(utimensat),
-      SCMP_SYS(futimesat),    SCMP_SYS(setxattr),      SCMP_SYS(lsetxattr),
-      SCMP_SYS(fsetxattr),    SCMP_SYS(removexattr),   SCMP_SYS(lremovexattr),
-      SCMP_SYS(fremovexattr), SCMP_SYS(mount),         SCMP_SYS(umount2),
-      SCMP_SYS(pivot_root),   SCMP_SYS(chroot),        SCMP_SYS(open_by_handle_at),
-      SCMP_SYS(io_uring_setup), SCMP_SYS(ptrace),      SCMP_SYS(process_vm_writev),
-      SCMP_SYS(kill),         SCMP_SYS(socket),        SCMP_SYS(socketpair),
-      SCMP_SYS(unshare),      SCMP_SYS(setns),         SCMP_SYS(bpf),
-      SCMP_SYS(fanotify_init), SCMP_SYS(swapon),       SCMP_SYS(reboot),
-      SCMP_SYS(init_module),  SCMP_SYS(finit_module),  SCMP_SYS(kexec_load),
+  // clang-format off
+  const int allowed[] = {
+      SCMP_SYS(read),          SCMP_SYS(readv),         SCMP_SYS(pread64),
+      SCMP_SYS(write),         SCMP_SYS(writev),        SCMP_SYS(lseek),
+      SCMP_SYS(close),         SCMP_SYS(fstat),         SCMP_SYS(newfstatat),
+      SCMP_SYS(stat),          SCMP_SYS(lstat),         SCMP_SYS(statx),
+      SCMP_SYS(access),        SCMP_SYS(faccessat),     SCMP_SYS(faccessat2),
+      SCMP_SYS(readlink),      SCMP_SYS(readlinkat),    SCMP_SYS(getdents64),
+      SCMP_SYS(getcwd),        SCMP_SYS(dup),           SCMP_SYS(dup2),
+      SCMP_SYS(dup3),          SCMP_SYS(poll),          SCMP_SYS(ppoll),
+      SCMP_SYS(mmap),          SCMP_SYS(munmap),        SCMP_SYS(mprotect),
+      SCMP_SYS(mremap),        SCMP_SYS(madvise),       SCMP_SYS(brk),
+      SCMP_SYS(rt_sigaction),  SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn),
+      SCMP_SYS(sigaltstack),   SCMP_SYS(futex),         SCMP_SYS(set_tid_address),
+      SCMP_SYS(set_robust_list), SCMP_SYS(rseq),        SCMP_SYS(getrandom),
+      SCMP_SYS(arch_prctl),    SCMP_SYS(umask),         SCMP_SYS(sysinfo),
+      SCMP_SYS(uname),         SCMP_SYS(getpid),        SCMP_SYS(gettid),
+      SCMP_SYS(getppid),       SCMP_SYS(getuid),        SCMP_SYS(geteuid),
+      SCMP_SYS(getgid),        SCMP_SYS(getegid),       SCMP_SYS(getrlimit),
+      SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres),  SCMP_SYS(gettimeofday),
+      SCMP_SYS(nanosleep),     SCMP_SYS(clock_nanosleep), SCMP_SYS(sched_yield),
+      SCMP_SYS(sched_getaffinity), SCMP_SYS(exit),      SCMP_SYS(exit_group),
+      // The exec that starts the decoder comes after the filter is loaded.
+      SCMP_SYS(execve),
   };
+  // clang-format on
   bool ok = true;
-  for (const int call : denied) ok = ok && seccomp_rule_add(ctx, deny, call, 0) == 0;
-  // openat2 takes its flags in memory a filter cannot see: the C library
-  // falls back to openat, which is checked.
+  for (const int call : allowed) ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0) == 0;
+  // Opens for reading only.
+  const scmp_datum_t writing = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | __O_TMPFILE;
+  ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(open), 1,
+                              SCMP_A1(SCMP_CMP_MASKED_EQ, writing, 0)) == 0;
+  ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
+                              SCMP_A2(SCMP_CMP_MASKED_EQ, writing, 0)) == 0;
+  // A thread, never a process: clone only with CLONE_THREAD. clone3 takes
+  // its flags in memory a filter cannot see; the C library falls back to
+  // clone on ENOSYS. openat2 likewise falls back to openat.
+  ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+                              SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
+  ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
   ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(openat2), 0) == 0;
-  const scmp_datum_t writing[] = {O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND, __O_TMPFILE};
-  for (const scmp_datum_t flag : writing) {
-    ok = ok && seccomp_rule_add(ctx, deny, SCMP_SYS(open), 1,
-                                SCMP_A1(SCMP_CMP_MASKED_EQ, flag, flag)) == 0;
-    ok = ok && seccomp_rule_add(ctx, deny, SCMP_SYS(openat), 1,
-                                SCMP_A2(SCMP_CMP_MASKED_EQ, flag, flag)) == 0;
+  // Limits are read, never set (prlimit64 with no new limit).
+  ok = ok &&
+       seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1, SCMP_A2(SCMP_CMP_EQ, 0)) == 0;
+  // Whether a descriptor is a terminal; nothing that sets an owner or a
+  // signal (F_SETOWN, F_SETSIG, FIOSETOWN) is allowed.
+  ok = ok &&
+       seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 1, SCMP_A1(SCMP_CMP_EQ, TCGETS)) == 0;
+  for (const scmp_datum_t command :
+       {F_GETFD, F_SETFD, F_GETFL, F_SETFL, F_DUPFD, F_DUPFD_CLOEXEC}) {
+    ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 1,
+                                SCMP_A1(SCMP_CMP_EQ, command)) == 0;
   }
   std::vector<sock_filter> program;
   const int fd = ok ? memfd_create("filter", MFD_CLOEXEC) : -1;
@@ -102,9 +127,8 @@ void Limit(int resource, rlim_t value) {
 // runs unconfined. Nothing here allocates after the memory limit is set.
 [[noreturn]] void StartChild(const std::string& program, char* const* argv,
                              const sock_fprog& filter, int image_fd, int out_fd, int err_fd,
-                             int empty_dir, unsigned seconds, pid_t parent) {
+                             int empty_dir, unsigned seconds, pid_t parent, rlim_t processes) {
   setpgid(0, 0);
-  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
   const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (null_fd < 0 || dup2(null_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 ||
       dup2(image_fd, 3) < 0) {
@@ -124,6 +148,12 @@ void Limit(int resource, rlim_t value) {
   if (geteuid() == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
   }
+  // After the change of user, which clears it: the decoder dies with the
+  // front-end, however the front-end ends. A parent already gone is seen.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
+  // A second wall beside the filter: no task beyond the user's own and a
+  // few threads.
+  Limit(RLIMIT_NPROC, processes);
   if (filter.len == 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
       prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
     _exit(126);
@@ -133,6 +163,42 @@ void Limit(int resource, rlim_t value) {
   Limit(RLIMIT_AS, kMemoryBytes);
   execve(program.c_str(), argv, environ);
   _exit(127);
+}
+
+// The tasks (processes and threads) the decoder's user has now, as the
+// kernel counts them for RLIMIT_NPROC (by real uid, from each process's
+// status, readable whoever owns it), and the few threads a decoder may add.
+rlim_t ProcessBound(uid_t uid) {
+  constexpr rlim_t kThreads = 8;
+  rlim_t tasks = 0;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return 256;
+  char text[4096];
+  while (const dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    const std::string status_path = std::string("/proc/") + entry->d_name + "/status";
+    const int fd = open(status_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) continue;
+    text[got] = '\0';
+    const char* uid_line = std::strstr(text, "\nUid:");
+    const char* threads_line = std::strstr(text, "\nThreads:");
+    if (uid_line == nullptr || threads_line == nullptr) continue;
+    if (std::strtoul(uid_line + 5, nullptr, 10) != uid) continue;
+    tasks += std::strtoul(threads_line + 9, nullptr, 10);
+  }
+  closedir(proc);
+  return tasks + kThreads;
+}
+
+// The scratch directory's parent: TMPDIR when it names an absolute path.
+std::string ScratchBase() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string base = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base;
 }
 
 // The program's path: as given when it holds a "/", else found on PATH.
@@ -236,7 +302,10 @@ std::string SevenZipProgram() {
 
 void KillConfinedDecoder() {
   const pid_t group = g_group;
-  if (group > 0) kill(-group, SIGKILL);
+  if (group > 0) {
+    kill(group, SIGKILL);
+    kill(-group, SIGKILL);
+  }
 }
 
 ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image, int64_t limit,
@@ -250,9 +319,11 @@ ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image
   }
   // A directory made and removed at once: empty, and no entry can be made
   // in it, and nothing of it is left behind whatever happens.
-  char dir[] = "/tmp/mrl-decoder-XXXXXX";
-  const int dir_fd = mkdtemp(dir) == nullptr ? -1 : open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir[0] != '\0') rmdir(dir);
+  std::string dir_name = ScratchBase() + "/mrl-decoder-XXXXXX";
+  char* dir = dir_name.data();
+  const bool made = mkdtemp(dir) != nullptr;
+  const int dir_fd = made ? open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  if (made) rmdir(dir);
   if (dir_fd < 0) {
     run.error = std::string("cannot make an empty directory: ") + std::strerror(errno);
     close(image_fd);
@@ -277,6 +348,7 @@ ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image
   const std::vector<sock_filter>& rules = Filter();
   const sock_fprog filter = {static_cast<unsigned short>(rules.size()),
                              const_cast<sock_filter*>(rules.data())};
+  const rlim_t processes = ProcessBound(geteuid() == 0 ? kNobody : geteuid());
   Pipe out, err;
   pid_t pid = -1;
   if (out.Open() && err.Open()) {
@@ -284,7 +356,7 @@ ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image
     pid = fork();
     if (pid == 0) {
       StartChild(program, args.data(), filter, image_fd, out.write, err.write, dir_fd, seconds,
-                 parent);
+                 parent, processes);
     }
   }
   close(image_fd);
@@ -329,7 +401,8 @@ ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image
     }
     if (pidfd >= 0) close(pidfd);
   }
-  kill(-g_group, SIGKILL);
+  // The decoder can make no process: killing it (and its group) ends all.
+  KillConfinedDecoder();
   if (pid > 0) waitpid(pid, nullptr, 0);
   g_group = 0;
   out.Close();

@@ -2,11 +2,15 @@
 // Shrink and Implode, Deflate64), run so that an upload cannot use it against the
 // host: the archive image is handed over in memory as descriptor 3, the
 // data comes back through a pipe, and the process runs in a fresh empty
-// directory with no power to create, change or remove files (a system-call
-// filter, RLIMIT_FSIZE 0, the unprivileged user 65534 when started by
-// root), with no prompt to wait on (standard input empty, a dummy
-// password), bounded in time, memory and output, in its own process group,
-// which is killed when the run ends.
+// directory (made and removed at once in TMPDIR, else /tmp) under a
+// default-deny system-call filter: no file made, written or changed in
+// mode, owner or times, no new process or session (threads only, with
+// RLIMIT_NPROC as a second wall), no signal to another process; with
+// RLIMIT_FSIZE 0, as the unprivileged user 65534 when started by root, with
+// no prompt to wait on (standard input empty, a dummy password), bounded in
+// time, memory and output. As it can make no process, killing it ends all
+// of it: at the bound, at the caller's end, and, through its parent-death
+// signal (set after the change of user), whenever the caller dies.
 #pragma once
 
 #include <chrono>
@@ -30,7 +34,7 @@ struct ConfinedRun {
 ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image, int64_t limit,
                                std::chrono::steady_clock::time_point deadline);
 
-// Kills the process group of a decoder still running. Safe in a signal
+// Kills a decoder still running (and its group). Safe in a signal
 // handler: the front-ends' time backstop calls it before they exit.
 void KillConfinedDecoder();
 

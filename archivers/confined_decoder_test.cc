@@ -2,12 +2,17 @@
 // behave as a subverted decoder would (write files, hang, flood, prompt).
 #include "archivers/confined_decoder.h"
 
-#include <gtest/gtest.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "archivers/extract.h"
 #include "packing/arj_writer.h"
@@ -40,19 +45,35 @@ ConfinedRun Decode(std::chrono::milliseconds time, int64_t limit = 65536) {
   return DecodeWithSevenZip("arj", MakeArj({{"X", "x"}}), limit, Clock::now() + time);
 }
 
+// Each command as a decoder of its own: the decoder can start no other
+// program, so each one takes the decoder's place (exec).
 TEST(ConfinedDecoderTest, ASubvertedDecoderCanChangeNothing) {
   TempDir root;
   WriteFileBytes(root.Join("keep.txt"), "keep\n");
   const std::string r = root.path();
-  const StandIn evil(root, "touch " + r + "/made; mkdir " + r + "/dir; ln -s /etc " + r +
-                               "/link; ln " + r + "/keep.txt " + r + "/hard; echo x > " + r +
-                               "/keep.txt; echo y >> " + r + "/keep.txt; chmod 4755 " + r +
-                               "/keep.txt; rm -f " + r + "/keep.txt; mv " + r + "/keep.txt " + r +
-                               "/moved; touch made-here; printf decoded\n");
-  chmod(root.path().c_str(), 0777);  // writable even for the unprivileged user
-  const ConfinedRun run = Decode(std::chrono::seconds(20));
-  EXPECT_TRUE(run.started);
-  EXPECT_EQ(run.output, "decoded");
+  const std::string commands[] = {
+      "exec touch " + r + "/made",
+      "exec mkdir " + r + "/dir",
+      "exec ln -s /etc " + r + "/link",
+      "exec ln " + r + "/keep.txt " + r + "/hard",
+      "echo x > " + r + "/keep.txt",
+      "echo y >> " + r + "/keep.txt",
+      "exec chmod 4755 " + r + "/keep.txt",
+      "exec rm -f " + r + "/keep.txt",
+      "exec mv " + r + "/keep.txt " + r + "/moved",
+      "exec touch made-here",
+      "touch " + r + "/made-by-a-child; printf ran",
+  };
+  for (const std::string& command : commands) {
+    const StandIn evil(root, command + "\nprintf decoded\n");
+    chmod(root.path().c_str(), 0777);  // writable even for the unprivileged user
+    const ConfinedRun run = Decode(std::chrono::seconds(20));
+    EXPECT_TRUE(run.started) << command;
+    EXPECT_EQ(run.output.find("ran"), std::string::npos) << command;
+  }
+  // And one decoder that gets as far as its own output.
+  const StandIn writes(root, "printf decoded\n");
+  EXPECT_EQ(Decode(std::chrono::seconds(20)).output, "decoded");
   EXPECT_EQ(TreeOf(root.path()), (std::vector<std::string>{"7zz-stand-in", "keep.txt"}));
   EXPECT_EQ(ReadFileIfExists(root.Join("keep.txt")), "keep\n");
   struct stat st;
@@ -62,15 +83,18 @@ TEST(ConfinedDecoderTest, ASubvertedDecoderCanChangeNothing) {
 
 TEST(ConfinedDecoderTest, NeverWaitsOnAPromptAndGetsItsImageOnDescriptor3) {
   TempDir root;
-  const StandIn prompt(root, "read answer; printf 'answer:%s;' \"$answer\"; head -c 2 /dev/fd/3\n");
+  const StandIn prompt(root,
+                       "read answer; printf 'answer:%s;' \"$answer\"; exec head -c 2 /dev/fd/3\n");
   const ConfinedRun run = Decode(std::chrono::seconds(20));
   EXPECT_EQ(run.output, "answer:;\x60\xEA");
   EXPECT_EQ(run.exit_status, 0);
 }
 
-TEST(ConfinedDecoderTest, AHangingDecoderAndItsChildrenAreKilledAtTheDeadline) {
+// The decoder can start no child (see the escape table): the hanging
+// process itself is what the deadline ends.
+TEST(ConfinedDecoderTest, AHangingDecoderIsKilledAtTheDeadline) {
   TempDir root;
-  const StandIn hang(root, "echo $$; sleep 60 & sleep 60\n");
+  const StandIn hang(root, "echo $$; exec sleep 60\n");
   const auto start = Clock::now();
   const ConfinedRun run = Decode(std::chrono::milliseconds(500));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
@@ -80,6 +104,108 @@ TEST(ConfinedDecoderTest, AHangingDecoderAndItsChildrenAreKilledAtTheDeadline) {
   // Nobody is left in the group once the killed ones are reaped.
   for (int i = 0; i < 200 && kill(-group, 0) == 0; ++i) usleep(10000);
   EXPECT_NE(kill(-group, 0), 0);
+}
+
+// In a child of the test (as the user given, when not -1): the escape
+// stand-in's lines, and whether it left anything running.
+std::string EscapeLines(const TempDir& root, uid_t uid) {
+  int out[2];
+  if (pipe(out) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    if (uid != static_cast<uid_t>(-1) &&
+        (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) {
+      _exit(3);
+    }
+    setenv("MORLEND_7ZZ", BuiltProgram("testing/escape_decoder").c_str(), 1);
+    setenv("MRL_ESCAPE_FILE", root.Join("dir/keep.txt").c_str(), 1);
+    setenv("MRL_ESCAPE_DIR", root.Join("dir").c_str(), 1);
+    setenv("MRL_ESCAPE_PID", std::to_string(getppid()).c_str(), 1);
+    const ConfinedRun run = DecodeWithSevenZip("arj", MakeArj({{"X", "x"}}), 65536,
+                                               Clock::now() + std::chrono::seconds(20));
+    const std::string text = run.output + (run.exit_status == 0 ? "" : "status " + run.error);
+    if (write(out[1], text.data(), text.size()) < 0) _exit(4);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  close(out[0]);
+  waitpid(child, nullptr, 0);
+  return text;
+}
+
+TEST(ConfinedDecoderTest, EveryEscapeOfASubvertedDecoderIsRefused) {
+  struct Case {
+    const char* label;
+    uid_t uid;  // -1: as the test runs
+    bool needs_root;
+  };
+  const Case cases[] = {{"as the test's user", static_cast<uid_t>(-1), false},
+                        {"as a plain user", 4321, true}};
+  for (const Case& c : cases) {
+    if (c.needs_root && geteuid() != 0) continue;
+    TempDir root;
+    root.MakeDir("dir");
+    WriteFileBytes(root.Join("dir/keep.txt"), "keep\n");
+    const uid_t owner = c.uid == static_cast<uid_t>(-1) ? geteuid() : c.uid;
+    // The file belongs to the decoder's user where it may change it at all.
+    const uid_t file_owner = geteuid() == 0 && c.uid == static_cast<uid_t>(-1) ? 65534 : owner;
+    ASSERT_EQ(chown(root.Join("dir/keep.txt").c_str(), file_owner, file_owner), 0);
+    ASSERT_EQ(chown(root.Join("dir").c_str(), file_owner, file_owner), 0);
+    chmod(root.path().c_str(), 0755);
+    struct stat before;
+    ASSERT_EQ(stat(root.Join("dir/keep.txt").c_str(), &before), 0);
+    const std::string lines = EscapeLines(root, c.uid);
+    EXPECT_NE(lines.find("fork refused"), std::string::npos) << c.label << ":\n" << lines;
+    // Threads it may make, under a process limit as a second wall.
+    EXPECT_NE(lines.find("thread made"), std::string::npos) << c.label << ":\n" << lines;
+    EXPECT_NE(lines.find("process-limit set"), std::string::npos) << c.label << ":\n" << lines;
+    EXPECT_EQ(lines.find("DONE"), std::string::npos) << c.label << ":\n" << lines;
+    EXPECT_EQ(lines.find("status"), std::string::npos) << c.label << ":\n" << lines;
+    struct stat after;
+    ASSERT_EQ(stat(root.Join("dir/keep.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.label;
+    EXPECT_EQ(after.st_uid, before.st_uid) << c.label;
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << c.label;
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.label;
+    EXPECT_EQ(TreeOf(root.Join("dir")), std::vector<std::string>{"keep.txt"}) << c.label;
+    EXPECT_EQ(ReadFileIfExists(root.Join("dir/keep.txt")), "keep\n") << c.label;
+  }
+}
+
+// The decoder's empty directory is made in TMPDIR (a host whose /tmp is
+// read-only sets it elsewhere).
+TEST(ConfinedDecoderTest, ItsScratchDirectoryFollowsTmpdir) {
+  TempDir root;
+  root.MakeDir("scratch");
+  chmod(root.Join("scratch").c_str(), 0777);
+  const StandIn pwd(root, "printf decoded\n");
+  const char* saved = std::getenv("TMPDIR");
+  const std::string before = saved != nullptr ? saved : "";
+  struct Case {
+    const char* label;
+    std::string tmpdir;
+    bool decodes;
+  };
+  const Case cases[] = {{"an existing TMPDIR", root.Join("scratch"), true},
+                        {"a TMPDIR that does not exist", root.Join("missing"), false}};
+  for (const Case& c : cases) {
+    setenv("TMPDIR", c.tmpdir.c_str(), 1);
+    const ConfinedRun run = Decode(std::chrono::seconds(20));
+    EXPECT_EQ(run.output == "decoded", c.decodes) << c.label << ": " << run.error;
+    if (!c.decodes) {
+      EXPECT_NE(run.error.find("cannot make an empty directory"), std::string::npos) << c.label;
+    }
+    EXPECT_EQ(TreeOf(root.Join("scratch")), std::vector<std::string>{}) << c.label;
+  }
+  if (saved != nullptr) {
+    setenv("TMPDIR", before.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
 }
 
 TEST(ConfinedDecoderTest, OutputPastTheLimitIsCutAndTheDecoderKilled) {

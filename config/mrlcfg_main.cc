@@ -1,5 +1,5 @@
 // mrlcfg: the SysOp's editor of MORLEND.CFG, in the current directory.
-//   mrlcfg [--drive L=DIR]...   edit MORLEND.CFG; L=DIR maps drive L
+//   mrlcfg [--drive L=DIR]... [--user NAME]   edit MORLEND.CFG; L=DIR maps drive L
 //   mrlcfg -h | --help | -V | --version
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include "runtime/host_options.h"
 #include "runtime/install_paths.h"
 #include "runtime/run_lock.h"
+#include "runtime/tree_owner.h"
 #include "screen/console.h"
 #include "screen/host_console.h"
 
@@ -30,12 +31,14 @@ constexpr int kNotStarted = 1;
 constexpr int kMinimumRows = 24;
 
 constexpr char kUsage[] =
-    "Usage: mrlcfg [--drive L=DIR]...\n"
+    "Usage: mrlcfg [--drive L=DIR]... [--user NAME]\n"
     "Edits MORLEND.CFG in the current directory on a full screen of at least\n"
     "80 x 24 characters. Run it in the BBS's main directory, as the BBS's user.\n"
     "  --drive L=DIR  drive letter L names host directory DIR (repeatable);\n"
     "                 the archivers are searched for on the mapped drives C to Z,\n"
     "                 or from the host's root when no drive is mapped\n"
+    "  --user NAME    run as root: edit as user NAME (default: the owner of the\n"
+    "                 current directory; root's own directory stays root's)\n"
     "  -h, --help     show this text\n"
     "  -V, --version  show the version\n"
     "See mrlcfg(1).\n";
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
   mrl::HostOptions options;
   mrl::CommandLine command_line("mrlcfg");
   mrl::AddHostOptions(command_line, &options, mrl::RealFileSystem());
+  std::string user;
+  mrl::AddUserOption(command_line, &user);
   std::vector<std::string> operands;
   const int early =
       command_line.Handle(arguments, &operands, kUsage, mrl::kConfigTitle, stdout, stderr);
@@ -58,6 +63,8 @@ int main(int argc, char** argv) {
   }
   const mrl::DriveMap& drives = options.drives;
 
+  // Root becomes the tree's user before anything of the BBS is read.
+  if (!mrl::RunAsTreeOwner("mrlcfg", user)) return kNotStarted;
   // One program at a time in the BBS directory, held until the process ends.
   const std::unique_ptr<mrl::RunLock> lock = mrl::LockBbsDirectory("mrlcfg");
   if (!lock) return kNotStarted;

@@ -1,5 +1,10 @@
 #include "import/archive_step.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
 #include "import/listing_reader.h"
 #include "runner/program_runner.h"
 #include "runtime/ctrl_break.h"
@@ -69,6 +74,29 @@ void ReadFileId(Dos& dos, const std::string& dos_name, RunState& s) {
   if (n > 0) s.ExtendedMark = true;
   diz.Close();
   dos.Delete(dos_name);
+}
+
+// The archiver's end as the runner saw it; `ran` is RunProgram's result.
+ArchiverOutcome OutcomeOf(uint16_t ran, const ProgramRunner::ProgramEnd& end) {
+  ArchiverOutcome outcome;
+  if (ran == kProgramEnded) {
+    if (end.launch_error == ETIMEDOUT) {
+      outcome.end = ArchiverEnd::kTimedOut;
+    } else {
+      outcome.end = ArchiverEnd::kSignalled;
+      outcome.number = WIFSIGNALED(end.wait_status) ? WTERMSIG(end.wait_status) : SIGTERM;
+    }
+  } else if (ran != 0) {
+    outcome.end = ArchiverEnd::kNotStarted;
+    outcome.number = ran;
+  } else if (WIFSIGNALED(end.wait_status)) {
+    outcome.end = ArchiverEnd::kSignalled;
+    outcome.number = WTERMSIG(end.wait_status);
+  } else if (WIFEXITED(end.wait_status) && WEXITSTATUS(end.wait_status) != 0) {
+    outcome.end = ArchiverEnd::kExitStatus;
+    outcome.number = WEXITSTATUS(end.wait_status);
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -171,7 +199,7 @@ ArchiveStepResult RunArchiveDescriptionStep(RunContext& run) {
     std::string archive_host;
     std::string destination_host;
     // Unresolvable paths make the archiver fail anyway: then it is not run.
-    uint16_t ran = 0;
+    uint16_t ran = dos::kPathNotFound;
     if (run.runner != nullptr && dos.Resolve(upload, &archive_host) == 0 &&
         dos.Resolve(work_directory, &destination_host) == 0) {
       try {
@@ -183,6 +211,9 @@ ArchiveStepResult RunArchiveDescriptionStep(RunContext& run) {
         throw;
       }
       result.archiver_run = true;
+      result.outcome = OutcomeOf(ran, run.runner->LastEnd());
+    } else {
+      result.outcome = ArchiverOutcome{ArchiverEnd::kNotStarted, ran, false};
     }
     RestoreScreen(console, saved);
     if (ran == kProgramEnded) {
@@ -201,6 +232,12 @@ ArchiveStepResult RunArchiveDescriptionStep(RunContext& run) {
   if (FileIdStands(dos, diz)) {
     ReadFileId(dos, diz, s);
     s.DizFound = true;
+  }
+  if (result.outcome) {
+    result.outcome->file_id_taken = s.DizFound;
+    if (result.outcome->end == ArchiverEnd::kNoFileId && s.DizFound) {
+      result.outcome->end = ArchiverEnd::kFileIdTaken;
+    }
   }
   return result;
 }

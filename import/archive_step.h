@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,8 @@ struct ArchiveStepResult {
   bool archiver_run = false;
   bool archiver_ended = false;  // ended by the runner (bound, break): no FILE_ID.DIZ taken
   std::string command_line;  // the DOS line of the archiver run, else empty
+  // How the archiver ended, when one was to run.
+  std::optional<ArchiverOutcome> outcome;
 };
 
 // One entry's step on the run state. It reads Config, the area's

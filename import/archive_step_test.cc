@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -121,8 +123,11 @@ class FakeLauncher : public ProcessLauncher {
     last_program = host_path;
     last_arguments.assign(argv.begin() + 1, argv.end());
     if (action) action(last_arguments);
-    return 0;
+    return result;
   }
+  int LastWaitStatus() const override { return wait_status; }
+  int result = 0;       // the launch's errno
+  int wait_status = 0;  // as waitpid gives it
   int calls = 0;
   std::string last_program;
   std::vector<std::string> last_arguments;
@@ -224,6 +229,49 @@ TEST_F(ArchiveStepTest, EachKindRunsItsArchiverWithItsArguments) {
                                        "C:\\BBS\\TEMP1\\"));
   }
   EXPECT_EQ(launcher_.calls, 3);
+}
+
+// How the archiver ended, as the report and the check tell it.
+TEST_F(ArchiveStepTest, TheArchiversOutcome) {
+  struct Case {
+    const char* label;
+    int result, wait_status;
+    bool writes_diz;
+    ArchiverEnd end;
+    int number;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"status 0, no FILE_ID.DIZ", 0, 0, false, ArchiverEnd::kNoFileId, 0, false},
+      {"status 0, FILE_ID.DIZ taken", 0, 0, true, ArchiverEnd::kFileIdTaken, 0, true},
+      {"exit status 3", 0, 3 << 8, false, ArchiverEnd::kExitStatus, 3, false},
+      {"exit status 1, yet its FILE_ID.DIZ taken", 0, 1 << 8, true, ArchiverEnd::kExitStatus, 1,
+       true},
+      {"killed by signal 11", 0, 11, false, ArchiverEnd::kSignalled, 11, false},
+      {"ended by the bound", ETIMEDOUT, 9, true, ArchiverEnd::kTimedOut, 0, false},
+      {"could not be started", ENOENT, 0, false, ArchiverEnd::kNotStarted, 2, false},
+      {"not executable", EACCES, 0, false, ArchiverEnd::kNotStarted, 5, false},
+  };
+  tmp_.WriteFile("FILES/NEW/A.ZIP", kZip);
+  for (const Case& c : cases) {
+    launcher_.result = c.result;
+    launcher_.wait_status = c.wait_status;
+    if (c.writes_diz) {
+      ExtractOnRun("Its description\r\n");
+    } else {
+      launcher_.action = nullptr;
+    }
+    Step("A.ZIP");
+    ASSERT_TRUE(result_.outcome.has_value()) << c.label;
+    EXPECT_EQ(result_.outcome->end, c.end) << c.label;
+    EXPECT_EQ(result_.outcome->number, c.number) << c.label;
+    EXPECT_EQ(result_.outcome->file_id_taken, c.taken) << c.label;
+    std::remove(tmp_.Join("BBS/TEMP1/FILE_ID.DIZ").c_str());
+  }
+  // No archive, no archiver.
+  tmp_.WriteFile("FILES/NEW/B.TXT", "text");
+  Step("B.TXT");
+  EXPECT_FALSE(result_.outcome.has_value());
 }
 
 TEST_F(ArchiveStepTest, ProbeStopsAtLineEndAndCtrlZ) {

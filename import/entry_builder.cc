@@ -62,17 +62,17 @@ int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source) {
 }
 
 void BuildEntry(RunContext& run) {
-  RunArchiveDescriptionStep(run);
+  const ArchiveStepResult archive = RunArchiveDescriptionStep(run);
   {
     // From its first write to its "+" line an entry is done whole; a break
     // meanwhile takes effect after it, before the next entry is read.
     BreakHold hold;
-    WriteEntry(run);
+    WriteEntry(run, archive.outcome);
   }
   CheckBreak();
 }
 
-void WriteEntry(RunContext& run) {
+void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver) {
   RunState& s = run.state;
   Console& con = run.console;
   int32_t n = -1;
@@ -136,6 +136,7 @@ void WriteEntry(RunContext& run) {
       }
     }
     event.source = from_file_id ? TextSource::kFileId : TextSource::kListing;
+    event.archiver = archiver;
     run.observer->EntryDone(event);
   }
   CursorOn(con);

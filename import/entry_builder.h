@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,9 @@ enum class ExtendedSource { kArchive, kListing };
 // The archive step, then WriteEntry held whole against a break.
 void BuildEntry(RunContext& run);
 // Everything after the archive step: extended record, the .DIR record,
-// the count on screen and the "+" line.
-void WriteEntry(RunContext& run);
+// the count on screen and the "+" line; the archiver's end goes to the
+// observer with the entry.
+void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver = std::nullopt);
 
 // Appends the four extended lines to EXTENDED.DAT; returns the record
 // number the entry points to.

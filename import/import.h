@@ -1,5 +1,6 @@
 // import/: MORLEND, the import run.
 //   morlend_app.h    the whole run on a given host (RunMorlend)
+//   data_lock.h      the lock on the DATA and mail directories RENEGADE.DAT names
 //   run_driver.h     start, area loop, end (RunDriver)
 //   listing_reader.h ReadListingEntry, NormaliseName, SplitDescription, ...
 //   entry_builder.h  BuildEntry, AppendExtendedRecord, LookUpUserName, ...

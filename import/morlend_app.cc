@@ -26,8 +26,11 @@ std::string MorlendUsage() {
          "  --check          show what a run would do and the traps it would meet,\n"
          "                   writing nothing (status 0 no trap, 1 a trap)\n"
          "  --report FILE    write a JSON report of the run (or the check) to FILE\n"
+         "                   (\"-\": stdout; a pipe or device is written straight)\n"
          "  --archiver-timeout SECONDS\n"
          "                   end an archiver still running after SECONDS (default 60)\n"
+         "  --user NAME      run as root: run as user NAME (default: the owner of the\n"
+         "                   current directory; root's own directory stays root's)\n"
          "  -h, --help       this text\n"
          "  -V, --version    the program's version\n"
          "  --               ends the options (for a LISTING beginning with \"-\")\n"
@@ -102,7 +105,8 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
     // in the log and on screen; a second signal meanwhile only sets the flag.
     const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
     WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, {}),
-                   options.err ? *options.err : std::cerr);
+                   options.out ? *options.out : std::cout, options.err ? *options.err : std::cerr,
+                   options.report_stream);
   }
   return outcome;
 }

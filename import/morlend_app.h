@@ -30,6 +30,8 @@ struct MorlendOptions {
   bool check = false;
   // --report FILE: the JSON report, written at every end (host path).
   std::string report;
+  // The report's pipe or device, opened before a change of user (or null).
+  HostFile* report_stream = nullptr;
   std::vector<std::string> command_line;  // as started, for the report
   // Who runs and where the installation's front-ends are, for the check.
   TrapScope traps;

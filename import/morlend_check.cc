@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "import/archive_step.h"
@@ -104,6 +105,7 @@ void PrintCheckAreas(const RunRecorder& recorder, std::ostream& out) {
       if (e.verdict == EntryVerdict::kNew) {
         out << Padded(DisplayEntryName(e.entry_name), 12) << "  " << Padded(SourceName(e.source), 11) << "  "
             << e.description;
+        if (e.archiver) out << "\n             archiver: " << ArchiverOutcomeText(*e.archiver);
       } else {
         out << DisplayEntryName(e.entry_name);
       }
@@ -130,7 +132,10 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   RunLog log(dos, dos.clock(), scratch.path() + kRunLogName);
   Console console;  // the run's screen, shown nowhere
   RunRecorder recorder;
-  ProgramRunner runner(dos, SpawnLauncher());
+  // The archivers get the run's own bound.
+  const std::unique_ptr<ProcessLauncher> launcher =
+      NewSpawnLauncher(options.archiver_timeout_seconds);
+  ProgramRunner runner(dos, *launcher);
   RunContext run{dos, console, log, state, &runner};
   run.work_directory = scratch.path();
   run.observer = &recorder;
@@ -163,7 +168,8 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
 
   if (!options.report.empty()) {
     const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
-    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, traps), err);
+    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, traps),
+                   host_out, err, options.report_stream);
   }
   return traps.empty() ? 0 : 1;
 }

@@ -235,27 +235,6 @@ const TrapCase kTrapCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, MorlendCheckTraps, ::testing::ValuesIn(kTrapCases),
                          [](const ::testing::TestParamInfo<TrapCase>& p) { return std::string(p.param.name); });
 
-// After a run as root every file the run writes stays the BBS user's.
-TEST(MorlendCheck, FileTheBbsUserCouldNotWriteAfterARootRun) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the tree another owner";
-  ImportFixture f;
-  WriteCleanTree(f, "FOO.ZIP      First file\r\n", {"OLD     .ZIP"});
-  for (const auto& entry : fs::recursive_directory_iterator(f.root())) {
-    ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
-  }
-  ASSERT_EQ(chown(f.root().c_str(), 65534, 65534), 0);
-  ASSERT_EQ(chown((f.root() + "/DATA/UTIL.DIR").c_str(), 0, 0), 0);
-  chmod((f.root() + "/DATA/UTIL.DIR").c_str(), 0644);
-  const CheckResult r = Check(f);
-  EXPECT_EQ(r.status, 1) << r.out;
-  ASSERT_EQ(r.traps.size(), 1u) << r.out;
-  EXPECT_NE(r.traps[0].find("DATA\\UTIL.DIR belongs to uid 0 (mode 0644): after a run as root the BBS's user "
-                            "(uid 65534"),
-            std::string::npos)
-      << r.traps[0];
-  EXPECT_NE(r.traps[0].find("chown 65534:65534 "), std::string::npos);
-}
-
 // The check takes the run's own decisions: the same verdicts, texts and
 // sources that the real run then reports, and it writes nothing.
 TEST(MorlendCheck, VerdictsAndTextsEqualTheRunThatFollows) {

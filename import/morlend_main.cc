@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "import/data_lock.h"
 #include "import/morlend_app.h"
 #include "import/run_driver.h"
+#include "report/report_file.h"
 #include "runtime/clock.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/file_system.h"
 #include "runtime/install_paths.h"
 #include "runtime/run_lock.h"
+#include "runtime/tree_owner.h"
 #include "screen/host_console.h"
 #include "screen/output_sink.h"
 #include "screen/plain_presenter.h"
@@ -41,15 +44,29 @@ int main(int argc, char** argv) {
   options.command_line.assign(argv, argv + argc);
   mrl::CommandLine command_line("morlend");
   mrl::AddMorlendOptions(command_line, &host, &options, mrl::RealFileSystem());
+  std::string user;
+  mrl::AddUserOption(command_line, &user);
   std::vector<std::string> operands;
   const int early = command_line.Handle(arguments, &operands, mrl::MorlendUsage(),
                                         mrl::kMorlendTitle, stdout, stderr);
   if (early >= 0) return early;
 
+  // The report's pipe or device is opened first, and a link to its file
+  // followed, as a shell does a redirection: the tree's user may not.
+  std::unique_ptr<mrl::HostFile> report_stream;
+  if (!options.report.empty()) {
+    mrl::OpenReportStream(mrl::RealFileSystem(), options.report, &report_stream, &options.report);
+    options.report_stream = report_stream.get();
+  }
+  // Root becomes the tree's user before anything of the BBS is read.
+  if (!mrl::RunAsTreeOwner("morlend", user)) return 1;
   // Taken before anything of the BBS is read; held until the process ends.
   const std::unique_ptr<mrl::RunLock> lock = mrl::LockBbsDirectory("morlend");
   if (!lock) return 1;
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), host.drives);
+  // Once RENEGADE.DAT is read, the data it names is locked too.
+  std::vector<std::unique_ptr<mrl::RunLock>> data_locks;
+  if (!mrl::LockDataDirectories(dos, "morlend", &data_locks)) return 1;
   mrl::Console console;
   // Quiet: the plain text is held back and shown only for a failed run.
   std::string held;

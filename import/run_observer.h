@@ -26,6 +26,21 @@ enum TextLoss : uint8_t {
   kContinuationExtra = 16,     // continuation lines beyond the last extended line
 };
 
+// How an upload's archiver ended.
+enum class ArchiverEnd {
+  kNoFileId,     // ran and ended with status 0, leaving no FILE_ID.DIZ
+  kFileIdTaken,  // ran and ended with status 0; its FILE_ID.DIZ was taken
+  kNotStarted,   // could not be started (number: the DOS error)
+  kTimedOut,     // ended by the time bound
+  kSignalled,    // ended by a signal (number: the signal)
+  kExitStatus,   // ended with a status other than 0 (number: the status)
+};
+struct ArchiverOutcome {
+  ArchiverEnd end = ArchiverEnd::kNoFileId;
+  int number = 0;
+  bool file_id_taken = false;  // a FILE_ID.DIZ it left became the description
+};
+
 struct EntryEvent {
   EntryVerdict verdict = EntryVerdict::kNew;
   std::string name_field;  // the listing's name column as read
@@ -41,6 +56,8 @@ struct EntryEvent {
   int line = 0;
   bool indented = false;
   uint8_t text_lost = 0;
+  // New entries of an archive upload with the search on: its archiver's end.
+  std::optional<ArchiverOutcome> archiver;
 
   // A duplicate or a missing file: nothing measured or stored.
   static EntryEvent Skipped(EntryVerdict verdict, std::string name_field, std::string entry_name) {
@@ -74,5 +91,11 @@ const char* VerdictName(EntryVerdict verdict);  // "new", "duplicate", "missing"
 const char* SourceName(TextSource source);      // "listing", "FILE_ID.DIZ"
 // The keys of the bits set, in bit order ("line-over-255", ...).
 std::vector<std::string> TextLossNames(uint8_t bits);
+// "no-file-id", "file-id-taken", "not-started", "timed-out", "signal", "exit-status"
+const char* ArchiverEndName(ArchiverEnd end);
+// For the check: "ran, no FILE_ID.DIZ", "ran, FILE_ID.DIZ taken", "failed to
+// start (run-time error 2)", "ended by the time bound", "ended by signal 9",
+// "exit status 3" (with ", FILE_ID.DIZ taken" when one was).
+std::string ArchiverOutcomeText(const ArchiverOutcome& outcome);
 
 }  // namespace mrl

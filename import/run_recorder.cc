@@ -30,6 +30,32 @@ const char* SourceName(TextSource source) {
   return source == TextSource::kFileId ? "FILE_ID.DIZ" : "listing";
 }
 
+const char* ArchiverEndName(ArchiverEnd end) {
+  switch (end) {
+    case ArchiverEnd::kNoFileId: return "no-file-id";
+    case ArchiverEnd::kFileIdTaken: return "file-id-taken";
+    case ArchiverEnd::kNotStarted: return "not-started";
+    case ArchiverEnd::kTimedOut: return "timed-out";
+    case ArchiverEnd::kSignalled: return "signal";
+    case ArchiverEnd::kExitStatus: return "exit-status";
+  }
+  return "";
+}
+
+std::string ArchiverOutcomeText(const ArchiverOutcome& outcome) {
+  const std::string number = std::to_string(outcome.number);
+  switch (outcome.end) {
+    case ArchiverEnd::kNoFileId: return "ran, no FILE_ID.DIZ";
+    case ArchiverEnd::kFileIdTaken: return "ran, FILE_ID.DIZ taken";
+    case ArchiverEnd::kNotStarted: return "failed to start (run-time error " + number + ")";
+    case ArchiverEnd::kTimedOut: return "ended by the time bound";
+    case ArchiverEnd::kSignalled: return "ended by signal " + number;
+    case ArchiverEnd::kExitStatus:
+      return "exit status " + number + (outcome.file_id_taken ? ", FILE_ID.DIZ taken" : "");
+  }
+  return "";
+}
+
 int RecordedArea::Count(EntryVerdict verdict) const {
   int n = 0;
   for (const EntryEvent& e : entries) n += e.verdict == verdict ? 1 : 0;

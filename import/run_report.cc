@@ -1,9 +1,10 @@
 #include "import/run_report.h"
 
+#include <cerrno>
 #include <cstring>
 
-#include "import/morlend_arguments.h"
 #include "import/exit_report.h"
+#include "import/morlend_arguments.h"
 #include "import/run_driver.h"
 #include "report/report_file.h"
 #include "screen/color_codes.h"
@@ -25,6 +26,17 @@ Json EntryReportJson(const EntryEvent& e) {
   json["source"] = e.verdict == EntryVerdict::kNew ? Json(SourceName(e.source)) : Json(nullptr);
   json["line"] = e.line;
   json["text_lost"] = TextLossNames(e.text_lost);
+  Json archiver(nullptr);
+  if (e.archiver) {
+    const ArchiverOutcome& a = *e.archiver;
+    archiver = Json::object();
+    archiver["outcome"] = ArchiverEndName(a.end);
+    archiver["exit_status"] = a.end == ArchiverEnd::kExitStatus ? Json(a.number) : Json(nullptr);
+    archiver["signal"] = a.end == ArchiverEnd::kSignalled ? Json(a.number) : Json(nullptr);
+    archiver["error"] = a.end == ArchiverEnd::kNotStarted ? Json(a.number) : Json(nullptr);
+    archiver["file_id_taken"] = a.file_id_taken;
+  }
+  json["archiver"] = archiver;
   return json;
 }
 
@@ -57,9 +69,12 @@ ReportStart ReportStartNow(Dos& dos, bool check, std::vector<std::string> comman
   return start;
 }
 
-void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report, std::ostream& err) {
-  const int rc = WriteReportFile(fs, host_path, JsonText(report));
-  if (rc != 0) err << "morlend: cannot write the report " << host_path << ": " << std::strerror(rc) << "\n";
+void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report,
+                    std::ostream& out, std::ostream& err, HostFile* stream) {
+  const int rc = WriteReportFile(fs, host_path, JsonText(report), out, stream);
+  if (rc == 0) return;
+  err << "morlend: cannot write the report " << host_path << ": "
+      << (rc == EINVAL ? "not a file, a pipe or a device" : std::strerror(rc)) << "\n";
 }
 
 Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const RunState& state,

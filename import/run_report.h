@@ -37,7 +37,10 @@ struct ReportEnd {
 Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const RunState& state,
                    const ReportEnd& end, const std::vector<Trap>& traps);
 
-// Writes the report whole at its host path; a failure is told on err.
-void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report, std::ostream& err);
+// Writes the report where its name says ("-" to out); a failure is told in
+// one line on err.
+// `stream`: the report's pipe or device, opened before the run (or null).
+void WriteRunReport(FileSystem& fs, const std::string& host_path, const Json& report,
+                    std::ostream& out, std::ostream& err, HostFile* stream = nullptr);
 
 }  // namespace mrl

@@ -101,12 +101,6 @@ bool HasTab(const EntryEvent& e) {
                      [](const std::string& line) { return line.find('\t') != std::string::npos; });
 }
 
-std::string Octal(uint32_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", mode & 07777);
-  return text;
-}
-
 class TrapFinder {
  public:
   TrapFinder(Dos& dos, const TrapScope& scope) : dos_(dos), scope_(scope) {}
@@ -145,7 +139,6 @@ class TrapFinder {
       CheckWritable(data_path + "EXTENDED.DAT", "a run ends with error 5 at the first extended description");
     }
     if (search_) CheckStaleFileId();
-    if (scope_.uid == 0) CheckOwners();
     return std::move(traps_);
   }
 
@@ -540,56 +533,6 @@ class TrapFinder {
     Add("stale-file-id", "The work directory " + work_directory_ +
                              " holds a FILE_ID.DIZ left from earlier: a run takes it as the description of "
                              "the first new file. Delete it.");
-  }
-
-  // After a run as root, every file the run wrote must stay writable to
-  // the BBS's own user, the owner of its main directory.
-  void CheckOwners() {
-    std::string main_dir;
-    if (dos_.fs().GetCurrentDirectory(&main_dir) != 0) return;
-    const FileStatus bbs = dos_.fs().Stat(main_dir);
-    if (!bbs.exists || bbs.owner == 0) return;
-    const std::string data_path = general_.DataPath();
-    std::vector<std::pair<std::string, bool>> files;  // name, created when missing
-    for (const FileAreaRecord& area : areas_) files.push_back({data_path + area.AreaFileName() + ".DIR", true});
-    files.push_back({data_path + "EXTENDED.DAT", scope_.extended_needed});
-    files.push_back({data_path + "USERS.DAT", false});
-    files.push_back({kRunLogName, true});
-    files.push_back({kConfigFileName, false});
-    if (config_.NotifySysOp() != 0) {
-      files.push_back({general_.MsgPath() + "EMAIL.HDR", true});
-      files.push_back({general_.MsgPath() + "EMAIL.DAT", true});
-    }
-    const std::string who = "the BBS's user (uid " + std::to_string(bbs.owner) + ", owner of " + main_dir + ")";
-    const std::string chown = "chown " + std::to_string(bbs.owner) + ":" + std::to_string(bbs.group) + " ";
-    for (const auto& [name, created] : files) {
-      if (OnUnmappedDrive(name)) continue;
-      const Look look = LookUp(dos_, name);
-      if (look.error != 0) continue;
-      if (look.status.exists) {
-        if (!OwnerMayWrite(look.status, bbs)) {
-          Add("owner-cannot-write", name + " belongs to uid " + std::to_string(look.status.owner) +
-                                        " (mode " + Octal(look.status.permissions) + "): after a run as root " +
-                                        who + " cannot write it. " + chown + look.host);
-        }
-        continue;
-      }
-      if (!created) continue;
-      const std::string directory = look.host.substr(0, look.host.find_last_of('/') + 1);
-      const FileStatus dir = dos_.fs().Stat(directory.empty() ? "." : directory);
-      // A file a root run creates takes its directory's owner and group.
-      if (dir.exists && dir.owner != bbs.owner && dir.group != bbs.group) {
-        Add("owner-cannot-write", name + " would be created in " + directory + ", which belongs to uid " +
-                                      std::to_string(dir.owner) + ": after a run as root " + who +
-                                      " could not write it. " + chown + directory);
-      }
-    }
-  }
-
-  static bool OwnerMayWrite(const FileStatus& file, const FileStatus& bbs) {
-    if (file.owner == bbs.owner) return (file.permissions & 0200) != 0;
-    if (file.group == bbs.group) return (file.permissions & 0020) != 0;
-    return (file.permissions & 0002) != 0;
   }
 
   Dos& dos_;

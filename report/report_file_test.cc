@@ -1,10 +1,16 @@
 #include "report/report_file.h"
 
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "testing/temp_dir.h"
 
@@ -49,19 +55,22 @@ class BrokenWriteFileSystem : public ForwardingFileSystem {
 
 TEST(ReportFile, WrittenWholeUnderItsNameWithNothingBeside) {
   TempDir t;
+  std::ostringstream out;
   const std::string path = t.Join("run.json");
-  ASSERT_EQ(WriteReportFile(RealFileSystem(), path, "{\"a\": 1}\n"), 0);
+  ASSERT_EQ(WriteReportFile(RealFileSystem(), path, "{\"a\": 1}\n", out), 0);
   EXPECT_EQ(t.ReadFile("run.json"), "{\"a\": 1}\n");
   EXPECT_FALSE(t.Exists("run.json.partial"));
-  ASSERT_EQ(WriteReportFile(RealFileSystem(), path, "{}\n"), 0);
+  ASSERT_EQ(WriteReportFile(RealFileSystem(), path, "{}\n", out), 0);
   EXPECT_EQ(t.ReadFile("run.json"), "{}\n");
 }
 
 TEST(ReportFile, AShortWriteKeepsTheEarlierReport) {
   TempDir t;
+  std::ostringstream out;
   t.WriteFile("run.json", "{\"old\": true}\n");
   BrokenWriteFileSystem fs(RealFileSystem(), BrokenWriteFileSystem::How::kFail);
-  EXPECT_EQ(WriteReportFile(fs, t.Join("run.json"), "{\"new\": \"a longer document\"}\n"), ENOSPC);
+  EXPECT_EQ(WriteReportFile(fs, t.Join("run.json"), "{\"new\": \"a longer document\"}\n", out),
+            ENOSPC);
   EXPECT_EQ(t.ReadFile("run.json"), "{\"old\": true}\n");
   EXPECT_FALSE(t.Exists("run.json.partial"));
 }
@@ -73,8 +82,9 @@ TEST(ReportFile, KilledWhileWritingLeavesNoHalfReport) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      std::ostringstream out;
       BrokenWriteFileSystem fs(RealFileSystem(), BrokenWriteFileSystem::How::kDie);
-      WriteReportFile(fs, t.Join("run.json"), "{\"new\": \"a longer document\"}\n");
+      WriteReportFile(fs, t.Join("run.json"), "{\"new\": \"a longer document\"}\n", out);
       _exit(0);
     }
     int status = 0;
@@ -90,7 +100,78 @@ TEST(ReportFile, KilledWhileWritingLeavesNoHalfReport) {
 }
 
 TEST(ReportFile, AnUnwritableDirectoryGivesItsError) {
-  EXPECT_EQ(WriteReportFile(RealFileSystem(), "/nonexistent-dir/run.json", "{}"), ENOENT);
+  std::ostringstream out;
+  EXPECT_EQ(WriteReportFile(RealFileSystem(), "/nonexistent-dir/run.json", "{}", out), ENOENT);
+}
+
+// Where each kind of name sends the report, as a shell redirection would.
+TEST(ReportFile, GoesWhereARedirectionWould) {
+  TempDir t;
+  t.WriteFile("target.json", "old\n");
+  ASSERT_EQ(symlink("target.json", t.Join("link.json").c_str()), 0);
+  ASSERT_EQ(symlink("dir/new.json", t.Join("dangling.json").c_str()), 0);
+  t.MakeDir("dir");
+  ASSERT_EQ(symlink("dir", t.Join("dirlink").c_str()), 0);
+  ASSERT_EQ(symlink("loop2", t.Join("loop1").c_str()), 0);
+  ASSERT_EQ(symlink("loop1", t.Join("loop2").c_str()), 0);
+  ASSERT_EQ(mkfifo(t.Join("fifo").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string sock_path = t.Join("sock");
+  ASSERT_LT(sock_path.size(), sizeof address.sun_path);
+  sock_path.copy(address.sun_path, sock_path.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  struct Case {
+    const char* label;
+    std::string name;
+    int rc;
+    std::string file;  // what then holds the report ("" none)
+    const char* link;  // a name that must still be a link afterwards
+  };
+  const Case cases[] = {
+      {"stdout", "-", 0, "", nullptr},
+      {"a free name", t.Join("free.json"), 0, t.Join("free.json"), nullptr},
+      {"a link: its file replaced, the link kept", t.Join("link.json"), 0, t.Join("target.json"),
+       "link.json"},
+      {"a link to a free name: the file made there", t.Join("dangling.json"), 0,
+       t.Join("dir/new.json"), "dangling.json"},
+      {"a character device, written straight", "/dev/null", 0, "", nullptr},
+      {"a directory refused", t.Join("dir"), EISDIR, "", nullptr},
+      {"a link to a directory refused", t.Join("dirlink"), EISDIR, "", "dirlink"},
+      {"a socket refused", sock_path, EINVAL, "", nullptr},
+      {"a link loop refused", t.Join("loop1"), EINVAL, "", "loop1"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    EXPECT_EQ(WriteReportFile(RealFileSystem(), c.name, "{\"r\": 1}\n", out), c.rc) << c.label;
+    EXPECT_EQ(out.str(), c.name == "-" ? "{\"r\": 1}\n" : "") << c.label;
+    if (!c.file.empty()) {
+      EXPECT_EQ(ReadFileIfExists(c.file).value_or(""), "{\"r\": 1}\n") << c.label;
+    }
+    if (c.link != nullptr) {
+      struct stat st;
+      EXPECT_TRUE(lstat(t.Join(c.link).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << c.label;
+    }
+  }
+  close(sock);
+  EXPECT_FALSE(t.Exists("dir/.partial"));
+  EXPECT_FALSE(t.Exists("target.json.partial"));
+
+  // A FIFO is written straight to its reader and stays a FIFO; without a
+  // reader it is not waited for.
+  std::ostringstream out;
+  EXPECT_EQ(WriteReportFile(RealFileSystem(), t.Join("fifo"), "{}\n", out), ENXIO);
+  const int reader = open(t.Join("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(WriteReportFile(RealFileSystem(), t.Join("fifo"), "{\"r\": 1}\n", out), 0);
+  char got[64] = {};
+  EXPECT_EQ(read(reader, got, sizeof got - 1), 9);
+  close(reader);
+  EXPECT_STREQ(got, "{\"r\": 1}\n");
+  struct stat st;
+  EXPECT_TRUE(lstat(t.Join("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

@@ -197,11 +197,13 @@ class Child {
 
   // Anything left in its group goes with it; then the program is reaped
   // (its unreaped entry keeps the group's number from being reused).
-  void Reap() {
+  // Returns its wait status.
+  int Reap() {
     kill(-pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    return status;
   }
 
  private:
@@ -224,6 +226,7 @@ class PosixSpawnLauncher : public ProcessLauncher {
   explicit PosixSpawnLauncher(int time_limit_ms) : time_limit_ms_(time_limit_ms) {}
 
   int Launch(const std::string& host_path, const std::vector<std::string>& argv) override {
+    last_wait_status_ = 0;
     // Some hosts report a failed exec only through the child's status.
     if (access(host_path.c_str(), X_OK) != 0) return errno;
 
@@ -250,12 +253,15 @@ class PosixSpawnLauncher : public ProcessLauncher {
       result = BreakRequested() ? EINTR : ETIMEDOUT;
       child.EndGroup(signals);
     }
-    child.Reap();
+    last_wait_status_ = child.Reap();
     return result;
   }
 
+  int LastWaitStatus() const override { return last_wait_status_; }
+
  private:
   int time_limit_ms_;
+  int last_wait_status_ = 0;
 };
 
 }  // namespace

@@ -19,6 +19,9 @@ class ProcessLauncher {
   // starting.
   virtual int Launch(const std::string& host_path,
                      const std::vector<std::string>& argv) = 0;
+  // The wait status (as waitpid gives it) of the program the last Launch
+  // started; 0 when none was started.
+  virtual int LastWaitStatus() const { return 0; }
 };
 
 inline constexpr int kDefaultTimeLimitSeconds = 60;

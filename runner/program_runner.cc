@@ -18,6 +18,7 @@ bool ProgramRunner::InitRunner(ExitChain& exit_chain, const std::string& /*swap_
 
 uint16_t ProgramRunner::RunProgram(const std::string& program_path,
                                    const std::vector<std::string>& arguments) {
+  last_end_ = ProgramEnd{};
   if (!ready_) return 1;
   std::string host_path;
   FileStatus status;
@@ -41,7 +42,9 @@ uint16_t ProgramRunner::RunProgram(const std::string& program_path,
   argv.reserve(arguments.size() + 1);
   argv.push_back(host_path);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunResultFromErrno(launcher_.Launch(host_path, argv));
+  last_end_.launch_error = launcher_.Launch(host_path, argv);
+  last_end_.wait_status = launcher_.LastWaitStatus();
+  return RunResultFromErrno(last_end_.launch_error);
 }
 
 uint16_t RunResultFromErrno(int err) {

@@ -41,6 +41,13 @@ class ProgramRunner {
   // raises failure 255 first when a Ctrl-Break is pending.
   uint16_t RunProgram(const std::string& program_path, const std::vector<std::string>& arguments);
 
+  // How the program of the last RunProgram ended, for the report.
+  struct ProgramEnd {
+    int launch_error = 0;  // the launcher's errno (ETIMEDOUT: its time bound)
+    int wait_status = 0;   // as waitpid gives it, once started
+  };
+  ProgramEnd LastEnd() const { return last_end_; }
+
   // Back to not ready; a second call does nothing.
   void ShutdownRunner() { ready_ = false; }
 
@@ -53,6 +60,7 @@ class ProgramRunner {
   Dos& dos_;
   ProcessLauncher& launcher_;
   bool ready_ = false;
+  ProgramEnd last_end_;
   unsigned generation_ = 0;  // tells an old exit procedure from the current one
 };
 

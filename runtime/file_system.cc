@@ -103,6 +103,8 @@ FileStatus StatusOf(const struct stat& st) {
   status.exists = true;
   status.is_directory = S_ISDIR(st.st_mode);
   status.is_regular = S_ISREG(st.st_mode);
+  status.is_fifo = S_ISFIFO(st.st_mode);
+  status.is_character_device = S_ISCHR(st.st_mode);
   status.size = st.st_size;
   status.permissions = static_cast<uint32_t>(st.st_mode & 07777);
   status.owner = static_cast<uint32_t>(st.st_uid);
@@ -217,20 +219,6 @@ class PosixFile : public HostFile {
   int64_t status_size_ = -1;  // from Status(), until the next operation
 };
 
-// Root makes files on the BBS's behalf: a new entry gets the owner and
-// group of its directory, so the BBS's own user can go on using it.
-void OwnLikeParent(const std::string& path, int fd) {
-  struct stat parent;
-  if (::stat(HostParent(path).c_str(), &parent) != 0) return;
-  if (fd >= 0) {
-    if (::fchown(fd, parent.st_uid, parent.st_gid) != 0) {
-      // The file stays root's; it was made all the same.
-    }
-  } else if (::lchown(path.c_str(), parent.st_uid, parent.st_gid) != 0) {
-    // As above.
-  }
-}
-
 int OpenFile(const std::string& path, int flags) {
   int fd;
   do {
@@ -242,26 +230,24 @@ int OpenFile(const std::string& path, int flags) {
 class PosixFileSystem : public FileSystem {
  public:
   int Open(const std::string& path, OpenMode mode, std::unique_ptr<HostFile>* file) override {
-    if (mode == OpenMode::kCreate && ::geteuid() == 0) {
-      // Tell a new file from a truncated one: only a new one changes owner.
-      const int fd = OpenFile(path, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL);
-      if (fd >= 0) {
-        OwnLikeParent(path, fd);
-        *file = std::make_unique<PosixFile>(fd, false);
-        return 0;
-      }
-      if (errno != EEXIST) return errno;
-    }
     int flags = O_CLOEXEC;
     switch (mode) {
       case OpenMode::kRead: flags |= O_RDONLY | O_NONBLOCK | O_NOCTTY; break;
       case OpenMode::kReadWrite: flags |= O_RDWR | O_NONBLOCK | O_NOCTTY; break;
       case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
       case OpenMode::kAppend: flags |= O_WRONLY | O_APPEND; break;
+      case OpenMode::kWrite: flags |= O_WRONLY | O_NOCTTY | O_NONBLOCK; break;
     }
     const int fd = OpenFile(path, flags);
     if (fd < 0) return errno;
-    *file = std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend);
+    // Opened without waiting for a pipe's reader; written with waits.
+    if (mode == OpenMode::kWrite && ::fcntl(fd, F_SETFL, O_WRONLY) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return err;
+    }
+    // Appends and straight writes go with write(): a pipe or a device has no position.
+    *file = std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend || mode == OpenMode::kWrite);
     return 0;
   }
 
@@ -310,9 +296,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   int MakeDirectory(const std::string& path) override {
-    if (::mkdir(path.c_str(), 0777) != 0) return errno;
-    if (::geteuid() == 0) OwnLikeParent(path, -1);
-    return 0;
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
   }
 
   int RemoveDirectory(const std::string& path) override {
@@ -337,6 +321,15 @@ class PosixFileSystem : public FileSystem {
   int SetOwner(const std::string& path, uint32_t owner, uint32_t group) override {
     return ::lchown(path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0
                                                                                            : errno;
+  }
+
+  int ReadLink(const std::string& path, std::string* target) override {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) == sizeof buffer) return ENAMETOOLONG;
+    target->assign(buffer, static_cast<size_t>(n));
+    return 0;
   }
 
   int RealPath(const std::string& path, std::string* real) override {

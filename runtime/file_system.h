@@ -19,6 +19,8 @@ struct FileStatus {
   bool is_directory = false;  // following links
   bool is_regular = false;    // following links
   bool is_link = false;       // the entry itself is a symbolic link
+  bool is_fifo = false;       // following links
+  bool is_character_device = false;  // following links (a terminal is one)
   // The owner-write bit is clear. A read-only mount is a separate test
   // (OnReadOnlyMount), made only where an operation needs it.
   bool read_only = false;
@@ -54,9 +56,11 @@ enum class OpenMode {
                   // pipe, never takes a terminal
   kReadWrite,     // existing file, read and write, no locks; never waits
                   // for a device or pipe, never takes a terminal
-  kCreate,        // create or truncate, read and write; run as root, a new
-                  // file gets its directory's owner and group
+  kCreate,        // create or truncate, read and write
   kAppend,        // existing file, writes go to its end
+  kWrite,         // existing file, write only, from its start, nothing cut;
+                  // a pipe without a reader fails (ENXIO) rather than wait;
+                  // never takes a terminal
 };
 
 class FileSystem {
@@ -75,7 +79,6 @@ class FileSystem {
                             std::vector<std::string>* names) = 0;
   virtual int Remove(const std::string& path) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
-  // Run as root, the new directory gets its parent's owner and group.
   virtual int MakeDirectory(const std::string& path) = 0;
   // An empty directory.
   virtual int RemoveDirectory(const std::string& /*path*/) { return ENOTSUP; }
@@ -90,6 +93,8 @@ class FileSystem {
   virtual int SetOwner(const std::string& /*path*/, uint32_t /*owner*/, uint32_t /*group*/) {
     return 0;
   }
+  // The text of a symbolic link.
+  virtual int ReadLink(const std::string& /*path*/, std::string* /*target*/) { return EINVAL; }
   // The canonical absolute path of an existing entry (links resolved), so a
   // drive's directory can be matched against the current directory.
   virtual int RealPath(const std::string& path, std::string* real) {
@@ -136,6 +141,9 @@ class ForwardingFileSystem : public FileSystem {
   }
   int SetOwner(const std::string& path, uint32_t owner, uint32_t group) override {
     return inner_.SetOwner(path, owner, group);
+  }
+  int ReadLink(const std::string& path, std::string* target) override {
+    return inner_.ReadLink(path, target);
   }
   int RealPath(const std::string& path, std::string* real) override {
     return inner_.RealPath(path, real);

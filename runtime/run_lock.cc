@@ -71,21 +71,27 @@ int RunLock::Take(const std::string& host_directory, std::unique_ptr<RunLock>* l
   return 0;
 }
 
-std::unique_ptr<RunLock> LockBbsDirectory(const char* program) {
+std::unique_ptr<RunLock> LockBbsDirectory(const char* program, const std::string& host_directory,
+                                          const std::string& shown, bool* missing) {
   std::unique_ptr<RunLock> lock;
   std::string holder;
-  const int err = RunLock::Take(".", &lock, &holder);
-  if (err == 0) return lock;
-  char cwd[PATH_MAX];
-  const char* here = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  const int err = RunLock::Take(host_directory, &lock, &holder);
+  if (missing != nullptr) *missing = err != 0 && err != EWOULDBLOCK;
+  if (err == 0 || (missing != nullptr && *missing)) return lock;
   if (err == EWOULDBLOCK) {
     std::fprintf(stderr, "%s: the BBS directory %s is in use by %s; nothing was done.\n", program,
-                 here, holder.c_str());
+                 shown.c_str(), holder.c_str());
   } else {
-    std::fprintf(stderr, "%s: cannot lock the BBS directory %s (%s); nothing was done.\n",
-                 program, here, std::strerror(err));
+    std::fprintf(stderr, "%s: cannot lock the BBS directory %s (%s); nothing was done.\n", program,
+                 shown.c_str(), std::strerror(err));
   }
   return nullptr;
+}
+
+std::unique_ptr<RunLock> LockBbsDirectory(const char* program) {
+  char cwd[PATH_MAX];
+  const char* here = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  return LockBbsDirectory(program, ".", here, nullptr);
 }
 
 }  // namespace mrl

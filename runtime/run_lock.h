@@ -34,4 +34,10 @@ class RunLock {
 // by HOLDER; nothing was done.") and returns null.
 std::unique_ptr<RunLock> LockBbsDirectory(const char* program);
 
+// The same for another directory of the BBS (its DATA directory), named
+// `shown` in the line; *missing is set, and nothing said, when the
+// directory cannot be opened at all (the run then tells of its path).
+std::unique_ptr<RunLock> LockBbsDirectory(const char* program, const std::string& host_directory,
+                                          const std::string& shown, bool* missing);
+
 }  // namespace mrl

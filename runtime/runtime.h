@@ -11,6 +11,7 @@
 //   record_file.h files of fixed-size records
 //   text_file.h   text files read and appended by the DOS rules
 //   whole_file.h  whole-file rewrite by write-beside and rename
+//   tree_owner.h  a root run becomes the BBS tree's user (--user)
 #pragma once
 
 #include "runtime/clock.h"
@@ -23,4 +24,5 @@
 #include "runtime/host_options.h"
 #include "runtime/record_file.h"
 #include "runtime/text_file.h"
+#include "runtime/tree_owner.h"
 #include "runtime/whole_file.h"

@@ -1,8 +1,10 @@
 // morlend --check and --report as a SysOp's script uses them: the check
 // touches nothing and foretells the run; the report is whole JSON however
 // the run ends.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -71,6 +73,26 @@ Json Decisions(const Json& report) {
     out.push_back({{"number", area["number"]}, {"outcome", area["outcome"]}, {"entries", area["entries"]}});
   }
   return out;
+}
+
+// Waits (up to 30 s) until the process holds the file open for reading
+// (before its exec it still holds the test's own descriptors).
+bool WaitUntilOpenedForReadingBy(int pid, const std::string& path) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (int i = 0; i < 3000; ++i) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(proc + "/fd", ec)) {
+      if (fs::read_symlink(entry.path(), ec) != path) continue;
+      const std::string info =
+          ReadFileIfExists(proc + "/fdinfo/" + entry.path().filename().string()).value_or("");
+      const size_t flags = info.find("flags:");
+      if (flags != std::string::npos && (std::stoul(info.substr(flags + 6), nullptr, 8) & 3) == 0) {
+        return true;
+      }
+    }
+    usleep(10000);
+  }
+  return false;
 }
 
 class CheckOnSample : public ::testing::TestWithParam<bool> {};
@@ -204,6 +226,186 @@ TEST(RunReport, AReportThatCannotBeWrittenIsSaidOnStderr) {
       << run.output;
   const ProcessResult usage = RunProcess({BuiltProgram("morlend"), "--report"}, root);
   EXPECT_EQ(usage.status, 2) << usage.output;
+}
+
+// An upload whose archiver times out, one whose archiver exits 3, one whose
+// archiver is missing, one whose archiver leaves its FILE_ID.DIZ: the
+// report and the check tell each; MORLEND.LOG stays as it was.
+TEST(RunReport, EachUploadsArchiverOutcomeIsReported) {
+  TempDir t;
+  ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
+  const std::string root = t.Join("bbs");
+  BbsTree bbs(root);
+  WriteBbsWithAreas(bbs, {{"Files", "FILES", "FILES\\"}});
+  fs::create_directories(root + "/TEMP1");
+  const auto script = [&](const std::string& name, const std::string& body) {
+    const std::string path = t.Join(name);
+    WriteFileBytes(path, "#!/bin/sh\n" + body + "\n");
+    chmod(path.c_str(), 0755);
+    return path;
+  };
+  ConfigRecord config = ConfigRecord::Default();
+  config.SetSearchFileId(1);
+  // ZIP: sleeps past the bound; ARJ: exits 3; LHA: missing.
+  config.SetPkunzipPath(script("SLOW.SH", "exec sleep 30"));
+  config.SetArjPath(script("FAILS.SH", "exit 3"));
+  config.SetLhaPath(t.Join("NO-SUCH-ARCHIVER"));
+  bbs.WriteConfig(config);
+  bbs.WriteFile("FILES\\SLOW.ZIP", "PK\x03\x04 not much of an archive");
+  bbs.WriteFile("FILES\\FAILS.ARJ", "\x60\xEA not much of an archive");
+  bbs.WriteFile("FILES\\GONE.LZH", "xx-lh5- not much of an archive");
+  bbs.WriteUpload("FILES\\PLAIN.TXT", 10);
+  const std::string listing =
+      "SLOW.ZIP     Slow\r\nFAILS.ARJ    Fails\r\nGONE.LZH     Gone\r\n"
+      "PLAIN.TXT    Plain\r\n";
+  bbs.WriteFile("FILES\\FILES.BBS", listing);
+
+  struct Expected {
+    const char* name;
+    Json archiver;  // null: no archiver for it
+    const char* check_line;
+  };
+  const Expected expected[] = {
+      {"SLOW.ZIP",
+       {{"outcome", "timed-out"},
+        {"exit_status", nullptr},
+        {"signal", nullptr},
+        {"error", nullptr},
+        {"file_id_taken", false}},
+       "archiver: ended by the time bound"},
+      {"FAILS.ARJ",
+       {{"outcome", "exit-status"},
+        {"exit_status", 3},
+        {"signal", nullptr},
+        {"error", nullptr},
+        {"file_id_taken", false}},
+       "archiver: exit status 3"},
+      {"GONE.LZH",
+       {{"outcome", "not-started"},
+        {"exit_status", nullptr},
+        {"signal", nullptr},
+        {"error", 2},
+        {"file_id_taken", false}},
+       "archiver: failed to start (run-time error 2)"},
+      {"PLAIN.TXT", nullptr, nullptr},
+  };
+  for (const bool check : {true, false}) {
+    const std::string report = t.Join(check ? "check.json" : "run.json");
+    std::vector<std::string> argv = {BuiltProgram("morlend"), "--archiver-timeout", "1", "--report",
+                                     report};
+    if (check) argv.push_back("--check");
+    const ProcessResult r = RunProcess(argv, root);
+    const Json doc = ReadReport(report);
+    ASSERT_EQ(doc["areas"].size(), 1u) << r.output;
+    const Json& entries = doc["areas"][0]["entries"];
+    ASSERT_EQ(entries.size(), 4u) << r.output;
+    for (size_t i = 0; i < 4; ++i) {
+      const std::string label = std::string(check ? "check " : "run ") + expected[i].name;
+      EXPECT_EQ(entries[i]["archiver"], expected[i].archiver) << label;
+      if (check && expected[i].check_line != nullptr) {
+        EXPECT_NE(r.output.find(expected[i].check_line), std::string::npos) << label << r.output;
+      }
+    }
+  }
+  const std::string log = bbs.ReadFile("MORLEND.LOG");
+  EXPECT_EQ(log.find("archiver"), std::string::npos) << log;
+}
+
+// The report as a shell redirection would write it: standard output, a
+// FIFO read by jq, /dev/stdout (root's link staying a link), a link to a
+// file, a directory refused with the run's status kept.
+TEST(RunReport, GoesWhereARedirectionWould) {
+  TempDir t;
+  const std::string root = t.Join("bbs");
+  BbsTree bbs(root);
+  WriteBbsWithAreas(bbs, {{"Files", "FILES", "FILES\\"}});
+  bbs.WriteConfig();
+  const std::string morlend = BuiltProgram("morlend");
+  fs::create_directories(t.Join("reports"));
+  // Run as root, MORLEND becomes the tree's user: a pipe root made (0600)
+  // is still written, as a shell's redirection would be.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(t.path().c_str(), 0755), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(t.Join("bbs"))) {
+      ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(lchown(t.Join("bbs").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(lchown(t.Join("reports").c_str(), 65534, 65534), 0);
+  }
+
+  // "-": the check's lines, then the document, on standard output.
+  ProcessResult r = RunProcess({morlend, "--check", "--report", "-"}, root);
+  EXPECT_EQ(r.status, 0) << r.output;
+  const size_t json_start = r.output.find("{\n");
+  ASSERT_NE(json_start, std::string::npos) << r.output;
+  EXPECT_EQ(Json::parse(r.output.substr(json_start))["mode"], "check");
+
+  // A FIFO read by jq.
+  if (HaveCommand("jq")) {
+    const std::string fifo = t.Join("report.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string jq_out = t.Join("jq.out");
+    // Held open both ways until MORLEND is done, so jq's open and
+    // MORLEND's meet whichever comes first, and jq's end of file comes
+    // only after MORLEND's report.
+    const int held = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const int jq = StartProcess({"jq", "-r", ".mode", fifo}, t.path(), jq_out);
+    ASSERT_TRUE(WaitUntilOpenedForReadingBy(jq, fifo));
+    r = RunProcess({morlend, "--check", "--report", fifo}, root);
+    close(held);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(WaitProcess(jq), 0);
+    EXPECT_EQ(ReadFileBytes(jq_out), "check\n");
+    struct stat st;
+    EXPECT_TRUE(lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  }
+
+  // A shell's process substitution, read by jq.
+  if (HaveCommand("jq") && HaveCommand("bash")) {
+    r = RunProcess({"bash", "-c", ShellQuote(morlend) + " --check --report >(jq -r .mode >" +
+                                      ShellQuote(t.Join("jq2.out")) + ") >/dev/null; wait"},
+                   root);
+    EXPECT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(WaitForFile(t.Join("jq2.out"), 6));
+    EXPECT_EQ(ReadFileBytes(t.Join("jq2.out")), "check\n");
+  }
+
+  // /dev/stdout, a pipe here, written straight; the link stays.
+  struct stat before;
+  ASSERT_EQ(lstat("/dev/stdout", &before), 0);
+  r = RunProcess({"sh", "-c", ShellQuote(morlend) + " --report /dev/stdout | cat"}, root);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("\"report_version\""), std::string::npos) << r.output;
+  struct stat after;
+  ASSERT_EQ(lstat("/dev/stdout", &after), 0);
+  EXPECT_EQ(S_ISLNK(after.st_mode), S_ISLNK(before.st_mode));
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  // A file there: replaced as a link's file is (the test's capture is the
+  // file, so it then holds the report alone).
+  if (geteuid() != 0) {
+    r = RunProcess({morlend, "--report", "/dev/stdout"}, root);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("{\n", 0), 0u) << r.output;
+  }
+
+  // A link: its file replaced in its own directory, the link kept.
+  WriteFileBytes(t.Join("reports/last.json"), "old");
+  ASSERT_EQ(symlink(t.Join("reports/last.json").c_str(), t.Join("report.json").c_str()), 0);
+  r = RunProcess({morlend, "--report", t.Join("report.json")}, root);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(fs::is_symlink(t.Join("report.json")));
+  EXPECT_EQ(ReadReport(t.Join("reports/last.json"))["mode"], "run");
+
+  // A directory: one line on stderr, the status as without the report.
+  fs::create_directories(t.Join("dir"));
+  r = RunProcess({morlend, "--check", "--report", t.Join("dir")}, root);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(
+      r.output.find("morlend: cannot write the report " + t.Join("dir") + ": Is a directory\n"),
+      std::string::npos)
+      << r.output;
+  EXPECT_TRUE(fs::is_empty(t.Join("dir")));
 }
 
 }  // namespace

@@ -223,10 +223,9 @@ TEST_F(HostileUpload, BombsAndCraftedDataEndWithinTheirBounds) {
 // on to the next upload.
 TEST_F(HostileUpload, AHangingDecoderIsEndedAtTheFrontEndsBound) {
   const std::string stand_in = tmp_.path() + "/hanging-7zz";
-  // It and a child of its own, both named by its path.
-  WriteFileBytes(stand_in,
-                 "#!/bin/sh\nsh -c 'while :; do sleep 1; done' \"$0\" &\n"
-                 "while :; do sleep 1; done\n");
+  // Named by its path; a child of its own it cannot make (the decoder's
+  // escape table shows that), so it loops without one.
+  WriteFileBytes(stand_in, "#!/bin/sh\nwhile :; do :; done\n");
   chmod(stand_in.c_str(), 0755);
   chmod(tmp_.path().c_str(), 0755);  // reachable for the decoder's unprivileged user
   setenv("MORLEND_7ZZ", stand_in.c_str(), 1);

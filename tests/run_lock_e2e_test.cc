@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,87 @@ TEST(RunLock, TwoMorlendsAtOnceOneRunsTheOtherTouchesNothing) {
     fs::remove(root + "/GO");
     fs::remove(root + "/RUNNING");
   }
+}
+
+// Two main directories over one DATA directory (a copied BBS, a second
+// node), started together: one imports, the other exits 1 having written
+// nothing; every entry's extended record is its own.
+TEST(RunLock, TwoMainDirectoriesOverOneDataDirectoryRunOneAtATime) {
+  TempDir tmp;
+  const std::string data = tmp.path() + "/shared/DATA";
+  const std::string roots[2] = {tmp.path() + "/node1", tmp.path() + "/node2"};
+  const std::string long_text =
+      "a description long enough to be split into extended lines, twice over even, so "
+      "that EXTENDED.DAT is written";
+  for (const std::string& root : roots) {
+    MakeTree(root);
+    BbsTree bbs(root);
+    bbs.WriteGeneral(data + "/", "MSGS\\", "TEMP\\");
+  }
+  {
+    BbsTree bbs(roots[0]);
+    bbs.WriteScheme();
+    bbs.WriteAreas({{"First", "FIRST", "ONE\\"}, {"Second", "SECOND", "TWO\\"}});
+    bbs.WriteUsers({{"Sam Sysop", "Sam"}});
+  }
+  for (int round = 0; round < 4; ++round) {
+    for (int k = 0; k < 2; ++k) {
+      BbsTree bbs(roots[k]);
+      const std::string tag = std::to_string(round) + std::to_string(k);
+      bbs.WriteUpload("ONE\\N" + tag + ".TXT", 50);
+      bbs.WriteUpload("TWO\\M" + tag + ".TXT", 60);
+      // A new ZIP each round: its archiver holds the run that gets the lock.
+      bbs.WriteFile("ONE\\Z" + tag + ".ZIP", MakeZip({{"README", "x"}}));
+      bbs.WriteFile("ONE\\FILES.BBS",
+                    "Z" + tag + ".ZIP     First\r\nN" + tag + ".TXT     " + long_text + "\r\n");
+      bbs.WriteFile("TWO\\FILES.BBS", "M" + tag + ".TXT     " + long_text + "\r\n");
+      fs::remove(roots[k] + "/MORLEND.LOG");
+    }
+    const std::string out[2] = {tmp.path() + "/out0", tmp.path() + "/out1"};
+    const int pids[2] = {StartProcess({BuiltProgram("morlend")}, roots[0], out[0]),
+                         StartProcess({BuiltProgram("morlend")}, roots[1], out[1])};
+    int status[2] = {-1, -1};
+    for (int i = 0; i < 3000 && status[0] < 0 && status[1] < 0; ++i) {
+      usleep(10000);
+      for (int k = 0; k < 2; ++k) status[k] = Poll(pids[k]);
+    }
+    ASSERT_TRUE(status[0] >= 0 || status[1] >= 0) << round;
+    const int loser = status[0] >= 0 ? 0 : 1;
+    const int winner = 1 - loser;
+    EXPECT_EQ(status[loser], 1) << round;
+    ASSERT_TRUE(WaitForFile(roots[winner] + "/RUNNING")) << round;
+    WriteFileBytes(roots[winner] + "/GO", "");
+    EXPECT_EQ(WaitProcess(pids[winner]), 0) << round;
+    EXPECT_EQ(ReadFileBytes(out[loser]),
+              "morlend: the BBS directory " + data + " is in use by morlend (process " +
+                  std::to_string(pids[winner]) + "); nothing was done.\n")
+        << round;
+    EXPECT_FALSE(fs::exists(roots[loser] + "/MORLEND.LOG")) << round;
+    EXPECT_TRUE(fs::exists(roots[loser] + "/ONE/FILES.BBS")) << round;
+    EXPECT_FALSE(fs::exists(roots[winner] + "/ONE/FILES.BBS")) << round;
+    // The one refused runs afterwards and imports its own.
+    WriteFileBytes(roots[loser] + "/GO", "");
+    EXPECT_EQ(RunProcess({BuiltProgram("morlend")}, roots[loser]).status, 0) << round;
+    for (const std::string& root : roots) {
+      fs::remove(root + "/GO");
+      fs::remove(root + "/RUNNING");
+    }
+  }
+  // Every extended record belongs to one entry, and each exists.
+  BbsTree bbs(roots[0]);
+  const size_t extended = bbs.ReadExtended().size();
+  std::set<int32_t> pointers;
+  size_t with_extended = 0;
+  for (const char* area : {"FIRST", "SECOND"}) {
+    for (const FileEntryRecord& entry : bbs.ReadDir(area)) {
+      if (entry.ExtPointer() == FileEntryRecord::kNoExtended) continue;
+      ++with_extended;
+      EXPECT_GE(entry.ExtPointer(), 0) << entry.FileName();
+      EXPECT_LT(static_cast<size_t>(entry.ExtPointer()), extended) << entry.FileName();
+      EXPECT_TRUE(pointers.insert(entry.ExtPointer()).second) << entry.FileName();
+    }
+  }
+  EXPECT_EQ(with_extended, 16u);
 }
 
 TEST(RunLock, MrlcfgAndMorlendExcludeEachOther) {

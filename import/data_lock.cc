@@ -1,0 +1,61 @@
+#include "import/data_lock.h"
+
+#include "bbsfiles/general_record.h"
+#include "runtime/record_file.h"
+
+namespace mrl {
+namespace {
+
+bool ReadGeneral(Dos& dos, GeneralRecord* general) {
+  RecordFile file(dos, "RENEGADE.DAT", GeneralRecord::kSize);
+  if (file.TryOpenForReading() != 0) return false;
+  try {
+    file.Read(general->bytes());
+  } catch (const RunError&) {
+    return false;
+  }
+  return file.TryClose() == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> DataDirectories(Dos& dos) {
+  GeneralRecord general;
+  if (!ReadGeneral(dos, &general)) return {};
+  FileSystem& fs = dos.fs();
+  std::vector<FileStatus> seen = {fs.Stat(".")};
+  std::vector<std::string> directories;
+  for (const std::string& dos_path : {general.DataPath(), general.MsgPath()}) {
+    std::string host;
+    if (dos.Resolve(dos_path.empty() ? "." : dos_path, &host) != 0) continue;
+    if (host.empty()) host = ".";
+    const FileStatus status = fs.Stat(host);
+    if (!status.exists || !status.is_directory) continue;
+    bool again = false;
+    for (const FileStatus& other : seen) {
+      again = again || (other.device == status.device && other.inode == status.inode);
+    }
+    if (again) continue;
+    seen.push_back(status);
+    directories.push_back(host);
+  }
+  return directories;
+}
+
+bool LockDataDirectories(Dos& dos, const char* program,
+                         std::vector<std::unique_ptr<RunLock>>* locks) {
+  for (const std::string& host : DataDirectories(dos)) {
+    std::string shown = host;
+    dos.fs().RealPath(host, &shown);
+    bool missing = false;
+    std::unique_ptr<RunLock> lock = LockBbsDirectory(program, host, shown, &missing);
+    if (lock) {
+      locks->push_back(std::move(lock));
+    } else if (!missing) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace mrl
