@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole import against its floor: MORLEND and build/bench/import_floor
 # on the same generated BBS, side by side; then four times the entries, the
-# run in a terminal (tmux) against the piped run, peak memory, and (with
-# --strace) the host calls per listed entry.
+# run in a terminal (tmux) against the piped run, peak memory at both sizes,
+# and (with --strace) the host calls per listed entry.
 #   bench/import_bench.sh [--build DIR] [--areas N] [--entries N] [--runs N] [--strace] [--keep]
 set -euo pipefail
 
@@ -49,6 +49,7 @@ summary=$(run_morlend | tail -1)
 echo "Check run: $summary"
 
 seconds() { jq -r ".results[$2].median" "$1"; }
+spread() { jq -r ".results[$2] | \"\\(.median*1000|round/1000) (\\(.min*1000|round/1000) to \\(.max*1000|round/1000))\"" "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo
@@ -90,8 +91,13 @@ echo "== terminal (tmux, 80 x 25) against piped, $runs runs each"
 t_tty=$(for _ in $(seq "$runs"); do timed_run tmux; done | median)
 t_pipe=$(for _ in $(seq "$runs"); do timed_run pipe; done | median)
 
-fresh "$work/base"
-peak=$( (cd "$work/run" && /usr/bin/time -f %M "$morlend" --drive "C=$work/run" >/dev/null) 2>&1 | tail -1)
+peak_mb() {  # tree; prints MORLEND's peak resident size in MB
+  fresh "$1"
+  local kb
+  kb=$( (cd "$work/run" && /usr/bin/time -f %M "$morlend" --drive "C=$work/run" >/dev/null) 2>&1 | tail -1)
+  awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }'
+}
+peak=$(peak_mb "$work/base") peak4=$(peak_mb "$work/base4")
 
 echo
 printf "%-44s %12s %10s\n" "" result goal
@@ -102,7 +108,13 @@ printf "%-44s %12s %10s\n" "4x entries: time / time of 1x" "$(ratio "$t_m4" "$t_
 printf "%-44s %12s %10s\n" "  MORLEND-4x, floor-4x median (s)" "$(printf '%.3f %.3f' "$t_m4" "$t_f4")" ""
 printf "%-44s %12s %10s\n" "terminal / piped" "$(ratio "$t_tty" "$t_pipe")x" "<= 1.2x"
 printf "%-44s %12s %10s\n" "  terminal, piped median (s)" "$(printf '%.3f %.3f' "$t_tty" "$t_pipe")" ""
-printf "%-44s %12s %10s\n" "peak memory, $((areas * entries)) entries" "$((peak / 1024)) MB" "< 16 MB"
+printf "%-44s %12s %10s\n" "peak memory, $((areas * entries)) entries" "$peak MB" "< 16 MB"
+printf "%-44s %12s %10s\n" "peak memory, $((areas * big)) entries" "$peak4 MB" "< 8 MB"
+echo
+echo "median (min to max), seconds:"
+printf "  %-22s %s\n" MORLEND "$(spread "$work/side.json" 0)" floor "$(spread "$work/side.json" 1)" \
+  floor-with-opens "$(spread "$work/side.json" 2)" MORLEND-4x "$(spread "$work/big.json" 0)" \
+  floor-4x "$(spread "$work/big.json" 1)"
 
 if ((do_strace)); then
   listed=$((areas * entries))

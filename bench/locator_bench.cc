@@ -1,6 +1,7 @@
 // The archiver locator over a generated tree of 100 000 directories, with
 // its panes drawn on the virtual screen, timed against
-// `find ROOT -name ARJ.EXE` on the same tree. Goal: within 1.5 times.
+// `find ROOT -xdev -iname ARJ.EXE` on the same tree. Goal: within 1.1 times
+// (medians).
 //   locator_bench [--directories N] [--runs N] [--tree DIR]
 // Without --tree a tree is made in a temporary directory and removed after.
 #include <fcntl.h>
@@ -60,8 +61,9 @@ int MakeTree(const fs::path& root, int directories) {
 
 double RunFind(const fs::path& root) {
   const std::string root_text = root.string();
-  char* argv[] = {const_cast<char*>("find"), const_cast<char*>(root_text.c_str()),
-                  const_cast<char*>("-name"), const_cast<char*>("ARJ.EXE"), nullptr};
+  char* argv[] = {const_cast<char*>("find"),    const_cast<char*>(root_text.c_str()),
+                  const_cast<char*>("-xdev"),   const_cast<char*>("-iname"),
+                  const_cast<char*>("ARJ.EXE"), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -109,7 +111,7 @@ double RunLocator(const fs::path& root, int* found) {
 
 int main(int argc, char** argv) {
   int directories = 100000;
-  int runs = 3;
+  int runs = 5;
   fs::path tree;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -139,23 +141,31 @@ int main(int argc, char** argv) {
   }
   const fs::path start_dir = fs::current_path();
 
-  // Warm the caches once for both, then take the best of the runs.
+  // Warm the caches once for both, then run them in turns.
   RunFind(tree);
   int found = 0;
   RunLocator(tree, &found);
-  double best_find = 1e9, best_locator = 1e9;
+  std::vector<double> find_times, locator_times;
   for (int r = 0; r < runs; ++r) {
-    best_find = std::min(best_find, RunFind(tree));
-    best_locator = std::min(best_locator, RunLocator(tree, &found));
+    find_times.push_back(RunFind(tree));
+    locator_times.push_back(RunLocator(tree, &found));
   }
   fs::current_path(start_dir);
 
-  const double ratio = best_locator / best_find;
-  std::printf("find -name ARJ.EXE : %.3f s\n", best_find);
-  std::printf("ArchiverLocator    : %.3f s (%d found%s)\n", best_locator, found,
+  const auto print = [](const char* label, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("%-26s: median %.3f s (min %.3f, max %.3f)\n", label, median, times.front(),
+                times.back());
+    return median;
+  };
+  const double find_median = print("find -xdev -iname ARJ.EXE", find_times);
+  const double locator_median = print("ArchiverLocator", locator_times);
+  const double ratio = locator_median / find_median;
+  std::printf("%-26s: %d%s\n", "locations found", found,
               expected >= 0 && found != expected ? ", EXPECTED OTHERWISE" : "");
-  std::printf("ratio              : %.2f (goal <= 1.50: %s)\n", ratio,
-              ratio <= 1.5 ? "met" : "missed");
+  std::printf("%-26s: %.2f (goal <= 1.10: %s)\n", "ratio of the medians", ratio,
+              ratio <= 1.1 ? "met" : "missed");
   if (made_here) fs::remove_all(tree);
   return 0;
 }

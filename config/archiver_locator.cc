@@ -111,8 +111,11 @@ void ArchiverLocator::Search(const std::string& dir, const std::string& host_dir
   std::vector<DirEntry> entries;
   // A directory that cannot be listed counts as empty, as a failed
   // find-first does. The search walks host paths: going through the DOS
-  // name would resolve every directory's whole path again.
-  if (dos_.FindEntriesIn(host_dir, attr::kDirectory, &entries) != 0) return;
+  // name would resolve every directory's whole path again. A location is
+  // found whatever its read-only attribute, so that is not tested.
+  if (dos_.FindEntriesIn(host_dir, attr::kDirectory, Dos::ReadOnlyBit::kLeftOut, &entries) != 0) {
+    return;
+  }
   const char separator = dir.empty() ? '\\' : dir.back();
   const std::string host_prefix = host_dir.back() == '/' ? host_dir : host_dir + "/";
   for (size_t i = 0; i < entries.size(); ++i) {

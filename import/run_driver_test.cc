@@ -227,6 +227,29 @@ TEST(RunDriver, MoreThan2000KnownNamesAllCount) {
   EXPECT_EQ(ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR").size(), 2500u);
 }
 
+// More imports and duplicates than a 16-bit count holds: the area line,
+// the summary on screen and in the log give the true counts. A name the
+// .DIR file did not hold when the area began is imported each time it is
+// listed, so one upload serves.
+TEST(RunDriver, CountsBeyondSixteenBits) {
+  constexpr int kEach = 65536 + 3;
+  ImportFixture f;
+  TestArea area;
+  area.known = {"OLD     .ZIP"};
+  f.WriteBbs({area});
+  f.AddUpload("NEW.ZIP", 10);
+  std::string listing;
+  for (int i = 0; i < kEach; ++i) listing += "NEW.ZIP      x\r\nOLD.ZIP      y\r\n";
+  f.WriteListing(listing);
+  RunOutcome r = RunAll(f);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(f.Row(4), "Processing:                 Utilities - 65539");
+  const std::string summary = "65539 file(s) uploaded and 65539 duplicate(s).";
+  EXPECT_NE(f.Row(6).find(summary), std::string::npos) << f.Row(6);
+  EXPECT_EQ(r.log.back(), "~|" + summary);
+  EXPECT_EQ(fs::file_size(f.root() + "/DATA/UTIL.DIR"), (kEach + 1) * FileEntryRecord::kSize);
+}
+
 TEST(RunDriver, DosDataPathThroughADriveMap) {
   ImportFixture f;
   f.general.SetDataPath("c:\\bbs\\Data\\");

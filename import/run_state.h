@@ -47,10 +47,12 @@ struct RunState {
   std::unordered_set<std::string> KnownNames;
   bool FirstKnownBlank = true;
   int AreaRow = 1;
-  uint16_t AreaCount = 0;
+  // The counts are wide enough for any listing: a 16-bit count would show
+  // 90 000 imports as 24464.
+  uint64_t AreaCount = 0;
 
-  uint16_t UploadedCount = 0;
-  uint16_t DuplicateCount = 0;
+  uint64_t UploadedCount = 0;
+  uint64_t DuplicateCount = 0;
 
   // Listing reader state.
   uint8_t CarriedChar = 0;

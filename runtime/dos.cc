@@ -207,7 +207,7 @@ void Dos::Delete(const std::string& dos_name, SourceLocation where) {
   RaiseIf(dos_name, TryDelete(dos_name), where);
 }
 
-int Dos::FindEntriesIn(const std::string& host_dir, uint8_t attribute_mask,
+int Dos::FindEntriesIn(const std::string& host_dir, uint8_t attribute_mask, ReadOnlyBit read_only,
                        std::vector<DirEntry>* entries) {
   CheckBreak();
   entries->clear();
@@ -218,8 +218,9 @@ int Dos::FindEntriesIn(const std::string& host_dir, uint8_t attribute_mask,
   std::sort(names.begin(), names.end());
   // Read-only also on a read-only mount: tested once for the directory's
   // own file system, again only for an entry on another (a mount point).
-  const FileStatus dir_status = fs_.Stat(host_dir);
-  const bool dir_mount_read_only = fs_.OnReadOnlyMount(host_dir);
+  const bool test_read_only = read_only == ReadOnlyBit::kTested;
+  const FileStatus dir_status = test_read_only ? fs_.Stat(host_dir) : FileStatus{};
+  const bool dir_mount_read_only = test_read_only && fs_.OnReadOnlyMount(host_dir);
   const std::string prefix = host_dir.back() == '/' ? host_dir : host_dir + "/";
   // Hidden, system and directory entries appear only when the mask asks.
   const auto wanted = [attribute_mask](uint8_t bit) { return (attribute_mask & bit) != 0; };
@@ -240,9 +241,11 @@ int Dos::FindEntriesIn(const std::string& host_dir, uint8_t attribute_mask,
     if ((bits & (attr::kDirectory | attr::kSystem) & ~attribute_mask) != 0) continue;
     if (dot_name || fs_.HasHiddenAttribute(path)) bits |= attr::kHidden;
     if ((bits & attr::kHidden) != 0 && !wanted(attr::kHidden)) continue;
-    const bool mount_read_only =
-        status.device == dir_status.device ? dir_mount_read_only : fs_.OnReadOnlyMount(path);
-    if (status.read_only || mount_read_only) bits |= attr::kReadOnly;
+    if (test_read_only) {
+      const bool mount_read_only =
+          status.device == dir_status.device ? dir_mount_read_only : fs_.OnReadOnlyMount(path);
+      if (status.read_only || mount_read_only) bits |= attr::kReadOnly;
+    }
     entries->push_back(DirEntry{std::move(name), bits, status.is_link});
   }
   return 0;

@@ -77,11 +77,17 @@ class Dos {
   void Delete(const std::string& dos_name,
               SourceLocation where = SourceLocation::current());
 
+  // Whether a directory search gives the read-only attribute. Telling it
+  // costs a status and a mount test of the directory (and of each entry on
+  // another mount); a search that only walks names leaves it out.
+  enum class ReadOnlyBit { kLeftOut, kTested };
+
   // Find-first/next over a host directory: the entries whose attributes
   // pass the mask as on DOS (attribute 10h yields files and directories
   // that are neither hidden nor system), sorted by name for a stable order.
-  // 3 when host_dir is no directory.
-  int FindEntriesIn(const std::string& host_dir, uint8_t attribute_mask,
+  // attr::kReadOnly is set only with ReadOnlyBit::kTested. 3 when host_dir
+  // is no directory.
+  int FindEntriesIn(const std::string& host_dir, uint8_t attribute_mask, ReadOnlyBit read_only,
                     std::vector<DirEntry>* entries);
 
   // Current directory: in DOS form (C:\ARJ) when under a mapped drive,

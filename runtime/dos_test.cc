@@ -144,8 +144,10 @@ TEST_F(DosTest, FindEntriesByMask) {
   dir_.WriteFile("F/HID.TXT", "h");
   const bool xattrs = SetDosAttrib(dir_.Join("F/HID.TXT"), "0x2", 3);
 
+  constexpr auto kTested = Dos::ReadOnlyBit::kTested;
+  constexpr auto kLeftOut = Dos::ReadOnlyBit::kLeftOut;
   std::vector<DirEntry> entries;
-  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), attr::kDirectory, &entries), 0);
+  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), attr::kDirectory, kTested, &entries), 0);
   std::vector<std::string> expected = {"A.TXT", "LINKDIR", "RO.TXT", "SUB"};
   if (!xattrs) expected.insert(expected.begin() + 1, "HID.TXT");
   EXPECT_EQ(Names(entries), expected);
@@ -161,20 +163,28 @@ TEST_F(DosTest, FindEntriesByMask) {
       EXPECT_TRUE(entry.attributes & attr::kReadOnly);
     }
   }
+  // Left out, the same entries come without it.
+  std::vector<DirEntry> without;
+  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), attr::kDirectory, kLeftOut, &without), 0);
+  ASSERT_EQ(Names(without), Names(entries));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(without[i].attributes, entries[i].attributes & ~attr::kReadOnly) << entries[i].name;
+    EXPECT_EQ(without[i].is_link, entries[i].is_link) << entries[i].name;
+  }
 
-  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), 0, &entries), 0);
+  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), 0, kTested, &entries), 0);
   expected = {"A.TXT", "RO.TXT"};
   if (!xattrs) expected.insert(expected.begin() + 1, "HID.TXT");
   EXPECT_EQ(Names(entries), expected);
 
-  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), attr::kHidden, &entries), 0);
+  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), attr::kHidden, kTested, &entries), 0);
   EXPECT_EQ(Names(entries), (std::vector<std::string>{".dot", "A.TXT", "HID.TXT", "RO.TXT"}));
 
-  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), attr::kSystem, &entries), 0);
+  ASSERT_EQ(dos_->FindEntriesIn(dir_.Join("F"), attr::kSystem, kTested, &entries), 0);
   EXPECT_EQ(Names(entries), (std::vector<std::string>{"A.TXT", "PIPE", "RO.TXT"}));
 
-  EXPECT_EQ(dos_->FindEntriesIn(dir_.Join("NOPE"), attr::kDirectory, &entries), 3);
-  EXPECT_EQ(dos_->FindEntriesIn(dir_.Join("F/A.TXT"), attr::kDirectory, &entries), 3);
+  EXPECT_EQ(dos_->FindEntriesIn(dir_.Join("NOPE"), attr::kDirectory, kLeftOut, &entries), 3);
+  EXPECT_EQ(dos_->FindEntriesIn(dir_.Join("F/A.TXT"), attr::kDirectory, kLeftOut, &entries), 3);
   if (!xattrs) GTEST_SKIP() << "no user xattrs on /tmp";
 }
 

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include <linux/magic.h>
 
 namespace mrl {
 
@@ -227,6 +231,102 @@ int OpenFile(const std::string& path, int flags) {
   return fd;
 }
 
+// Names of an open directory without "." and ".."; closes it.
+int ListOpenDirectory(DIR* dir, std::vector<std::string>* names) {
+  names->clear();
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(name);
+  }
+  const int err = errno;
+  ::closedir(dir);
+  return err;
+}
+
+// File systems whose every change, by whatever process on this machine,
+// inotify reports: local ones. A network file system does not report
+// another machine's changes, nor can a FUSE one be relied on to.
+bool ReportsEveryChange(int dir_fd) {
+  struct statfs fs;
+  if (::fstatfs(dir_fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC: return true;
+    default: return false;
+  }
+}
+
+class InotifyWatcher : public DirectoryWatcher {
+ public:
+  explicit InotifyWatcher(int fd) : fd_(fd) {}
+  ~InotifyWatcher() override { ::close(fd_); }
+
+  int ListAndWatch(const std::string& path, std::vector<std::string>* names, FileStatus* status,
+                   int* watch) override {
+    *watch = -1;
+    names->clear();
+    const int dir_fd = OpenFile(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return errno;
+    struct stat st;
+    DIR* dir = ::fstat(dir_fd, &st) == 0 ? ::fdopendir(dir_fd) : nullptr;
+    if (dir == nullptr) {
+      const int err = errno;
+      ::close(dir_fd);
+      return err;
+    }
+    *status = StatusOf(st);
+    if (ReportsEveryChange(dir_fd)) {
+      // Through the open directory, so the watch is on what is listed even
+      // should the path name another directory meanwhile.
+      const std::string opened = "/proc/self/fd/" + std::to_string(dir_fd);
+      *watch = ::inotify_add_watch(fd_, opened.c_str(), kEvents);  // -1 when it fails
+    }
+    const int err = ListOpenDirectory(dir, names);
+    if (err != 0 && *watch >= 0) {
+      Unwatch(*watch);
+      *watch = -1;
+    }
+    return err;
+  }
+
+  void Unwatch(int watch) override { ::inotify_rm_watch(fd_, watch); }
+
+  bool TakeChanged(std::vector<int>* changed) override {
+    alignas(struct inotify_event) char buffer[4096];
+    bool complete = true;
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && errno == EAGAIN) break;
+      if (got <= 0) return false;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+        if ((event->mask & IN_Q_OVERFLOW) != 0) complete = false;
+        if (event->wd >= 0) changed->push_back(event->wd);
+        at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+      }
+    }
+    return complete;
+  }
+
+ private:
+  // Changes of the entries' names and of the directory itself; the watch
+  // ends (IN_IGNORED) by itself when the directory goes.
+  static constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+  int fd_;
+};
+
 class PosixFileSystem : public FileSystem {
  public:
   int Open(const std::string& path, OpenMode mode, std::unique_ptr<HostFile>* file) override {
@@ -275,16 +375,13 @@ class PosixFileSystem : public FileSystem {
     names->clear();
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) return errno;
-    for (;;) {
-      errno = 0;
-      const dirent* entry = ::readdir(dir);
-      if (entry == nullptr) break;
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names->push_back(name);
-    }
-    const int err = errno;
-    ::closedir(dir);
-    return err;
+    return ListOpenDirectory(dir, names);
+  }
+
+  std::unique_ptr<DirectoryWatcher> NewDirectoryWatcher() override {
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<InotifyWatcher>(fd);
   }
 
   int Remove(const std::string& path) override {

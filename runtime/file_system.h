@@ -51,6 +51,30 @@ class HostFile {
   virtual int Status(FileStatus* /*status*/) { return ENOSYS; }
 };
 
+// Tells which watched directories had entries added, removed or renamed,
+// so that what a program keeps of their names is dropped as soon as it may
+// no longer hold, and kept, however recent the directory's last change,
+// while it does. A directory whose changes the host cannot all report (a
+// file system shared over a network, where another machine's changes go
+// unseen) is listed but not watched.
+class DirectoryWatcher {
+ public:
+  virtual ~DirectoryWatcher() = default;
+  // Lists the directory path as FileSystem::ListDirectory does, watched
+  // from before the listing on. *status: the status of the directory
+  // listed, taken before its names. *watch: the watch's number, or -1 when
+  // the directory is not watched (its changes cannot all be told, or no
+  // watch is left); the names are listed all the same. Returns 0 or errno.
+  virtual int ListAndWatch(const std::string& path, std::vector<std::string>* names,
+                           FileStatus* status, int* watch) = 0;
+  // Ends a watch; one that ended by itself (its directory gone) is no fault.
+  virtual void Unwatch(int watch) = 0;
+  // Adds to *changed the watches whose directory changed since the last
+  // call, or went away (such a watch has ended). False when the host lost
+  // changes: every watch is then to be taken as changed.
+  virtual bool TakeChanged(std::vector<int>* changed) = 0;
+};
+
 enum class OpenMode {
   kRead,          // existing file, read only; never waits for a device or
                   // pipe, never takes a terminal
@@ -77,6 +101,10 @@ class FileSystem {
   // Entry names of a directory without "." and "..", in the host's order.
   virtual int ListDirectory(const std::string& path,
                             std::vector<std::string>* names) = 0;
+  // A new watcher of directories, or null where there is none. A wrapper
+  // does not hand on its inner one: the watcher names host paths as they
+  // are.
+  virtual std::unique_ptr<DirectoryWatcher> NewDirectoryWatcher() { return nullptr; }
   virtual int Remove(const std::string& path) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int MakeDirectory(const std::string& path) = 0;

@@ -1,8 +1,13 @@
 #include "runtime/file_system.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
 
 #include "testing/temp_dir.h"
 
@@ -65,6 +70,63 @@ TEST(FileSystemTest, StatReportsOwnerWriteBit) {
   EXPECT_FALSE(fs.Stat(dir.Join("RW")).read_only);
   EXPECT_FALSE(fs.Stat(dir.Join("MISSING")).exists);
   EXPECT_FALSE(fs.OnReadOnlyMount(dir.path()));
+}
+
+// A watch made before the listing reports every later change of the
+// directory's entries, and its end when the directory goes; a change to a
+// file's content is none.
+TEST(FileSystemTest, WatcherReportsChangesOfTheEntries) {
+  TempDir dir;
+  dir.MakeDir("AREA");
+  dir.WriteFile("AREA/OLD.ZIP", "x");
+  std::unique_ptr<DirectoryWatcher> watcher = RealFileSystem().NewDirectoryWatcher();
+  ASSERT_NE(watcher, nullptr);
+  std::vector<std::string> names;
+  FileStatus status;
+  int watch = -1;
+  ASSERT_EQ(watcher->ListAndWatch(dir.Join("AREA"), &names, &status, &watch), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"OLD.ZIP"});
+  EXPECT_TRUE(status.is_directory);
+  EXPECT_EQ(status.inode, RealFileSystem().Stat(dir.Join("AREA")).inode);
+  if (watch < 0) GTEST_SKIP() << "/tmp is not a file system whose changes are all reported";
+
+  const auto changed = [&] {
+    std::vector<int> watches;
+    EXPECT_TRUE(watcher->TakeChanged(&watches));
+    return std::count(watches.begin(), watches.end(), watch) > 0;
+  };
+  EXPECT_FALSE(changed()) << "nothing changed yet";
+  dir.WriteFile("AREA/OLD.ZIP", "new content");
+  EXPECT_FALSE(changed()) << "content written";
+  const struct {
+    const char* label;
+    std::function<void()> change;
+  } cases[] = {
+      {"created", [&] { dir.WriteFile("AREA/NEW.ZIP", "x"); }},
+      {"renamed",
+       [&] { std::filesystem::rename(dir.Join("AREA/NEW.ZIP"), dir.Join("AREA/n.zip")); }},
+      {"moved in",
+       [&] {
+         dir.WriteFile("IN.ZIP", "x");
+         std::filesystem::rename(dir.Join("IN.ZIP"), dir.Join("AREA/IN.ZIP"));
+       }},
+      {"deleted", [&] { std::filesystem::remove(dir.Join("AREA/OLD.ZIP")); }},
+      {"directory moved away",
+       [&] { std::filesystem::rename(dir.Join("AREA"), dir.Join("GONE")); }},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    EXPECT_TRUE(changed()) << c.label;
+    EXPECT_FALSE(changed()) << c.label << ": told once";
+  }
+  std::filesystem::remove_all(dir.Join("GONE"));
+  EXPECT_TRUE(changed()) << "directory removed";
+  watcher->Unwatch(watch);  // ended already: no fault
+
+  EXPECT_EQ(watcher->ListAndWatch(dir.Join("GONE"), &names, &status, &watch), ENOENT);
+  EXPECT_EQ(watch, -1);
+  dir.WriteFile("FILE", "x");
+  EXPECT_EQ(watcher->ListAndWatch(dir.Join("FILE"), &names, &status, &watch), ENOTDIR);
 }
 
 }  // namespace

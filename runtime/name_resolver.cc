@@ -8,16 +8,19 @@
 namespace mrl {
 namespace {
 
-// Bounds on what is kept: more directories than a run touches, fewer
-// indexes than would weigh on memory (each holds a directory's names).
+// Bounds on what is kept, whatever the tree: more directories than a run
+// touches; for the indexes, the names of a few download directories (about
+// 120 000 names of 8.3 form; a directory with more is listed for each
+// lookup that needs it) under a few dozen watches.
 constexpr size_t kMaxPrefixes = 4096;
-constexpr size_t kMaxIndexes = 16;
+constexpr size_t kIndexBudget = 2 << 20;
+constexpr size_t kMaxIndexes = 32;
 
 unsigned char Upper(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
-int CompareIgnoringCase(const std::string& a, const std::string& b) {
+int CompareIgnoringCase(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     const unsigned char x = Upper(static_cast<unsigned char>(a[i]));
@@ -44,9 +47,21 @@ int64_t RealTimeNs() {
 
 NameResolver::NameResolver(FileSystem& fs) : fs_(fs), now_(RealTimeNs) {}
 
+std::string_view NameResolver::Index::Name(uint32_t start) const {
+  return std::string_view(names.data() + start);
+}
+
+size_t NameResolver::Index::Bytes() const {
+  return sizeof(Index) + names.capacity() + starts.capacity() * sizeof(uint32_t);
+}
+
 void NameResolver::Forget() {
   prefixes_.clear();
+  for (const auto& [dir, index] : indexes_) {
+    if (index.watch >= 0) watcher_->Unwatch(index.watch);
+  }
   indexes_.clear();
+  index_bytes_ = 0;
 }
 
 bool NameResolver::Settled(int64_t mtime_ns) const { return now_() - mtime_ns >= kSettleNs; }
@@ -161,42 +176,126 @@ void NameResolver::LookUp(const std::string& dir, const std::string& part, std::
   }
   if (checks != nullptr) checks->emplace_back(where, dir_status.mtime_ns);
   std::string match;
-  if (!MatchIgnoringCase(where, dir_status.mtime_ns, part, &match)) return;
+  if (!MatchIgnoringCase(where, dir_status, part, &match)) return;
   *candidate = Join(dir, match);
   *status = fs_.Stat(*candidate);
 }
 
-bool NameResolver::MatchIgnoringCase(const std::string& dir, int64_t mtime_ns,
+bool NameResolver::MatchIgnoringCase(const std::string& dir, const FileStatus& dir_status,
                                      const std::string& part, std::string* match) {
-  auto it = indexes_.find(dir);
-  Index* index = it == indexes_.end() ? nullptr : &it->second;
+  DropChanged();
   Index fresh;
-  if (index == nullptr || index->mtime_ns != mtime_ns) {
-    if (index != nullptr) indexes_.erase(it);
-    fresh.mtime_ns = mtime_ns;
-    if (fs_.ListDirectory(dir, &fresh.names) != 0) return false;
-    std::sort(fresh.names.begin(), fresh.names.end(),
-              [](const std::string& a, const std::string& b) {
-                const int c = CompareIgnoringCase(a, b);
-                return c < 0 || (c == 0 && a < b);
-              });
-    if (Settled(mtime_ns)) {
-      if (indexes_.size() >= kMaxIndexes) indexes_.clear();
-      index = &indexes_.emplace(dir, std::move(fresh)).first->second;
-    } else {
-      // Changed too recently to be told apart from a later change: used
-      // for this lookup only.
-      index = &fresh;
+  Index* index = KeptIndex(dir, dir_status);
+  if (index == nullptr) {
+    if (BuildIndex(dir, dir_status, &fresh) != 0) return false;
+    index = &fresh;
+  }
+  const auto found = std::lower_bound(index->starts.begin(), index->starts.end(), part,
+                                      [index](uint32_t start, const std::string& wanted) {
+                                        return CompareIgnoringCase(index->Name(start), wanted) < 0;
+                                      });
+  const bool matched =
+      found != index->starts.end() && CompareIgnoringCase(index->Name(*found), part) == 0;
+  if (matched) *match = index->Name(*found);
+  if (index == &fresh) Keep(dir, std::move(fresh));
+  return matched;
+}
+
+NameResolver::Index* NameResolver::KeptIndex(const std::string& dir, const FileStatus& dir_status) {
+  const auto it = indexes_.find(dir);
+  if (it == indexes_.end()) return nullptr;
+  Index& index = it->second;
+  if (index.device != dir_status.device || index.inode != dir_status.inode ||
+      index.mtime_ns != dir_status.mtime_ns) {
+    Drop(it);
+    return nullptr;
+  }
+  index.last_used = ++uses_;
+  return &index;
+}
+
+int NameResolver::BuildIndex(const std::string& dir, const FileStatus& dir_status, Index* index) {
+  if (!watcher_asked_) {
+    watcher_asked_ = true;
+    watcher_ = fs_.NewDirectoryWatcher();
+  }
+  std::vector<std::string> names;
+  FileStatus listed = dir_status;
+  const int err = watcher_ ? watcher_->ListAndWatch(dir, &names, &listed, &index->watch)
+                           : fs_.ListDirectory(dir, &names);
+  if (err != 0) return err;
+  // What was listed, should the path name another directory by now.
+  index->device = listed.device;
+  index->inode = listed.inode;
+  index->mtime_ns = listed.mtime_ns;
+  size_t bytes = 0;
+  for (const std::string& name : names) bytes += name.size() + 1;
+  index->names.reserve(bytes);
+  index->starts.reserve(names.size());
+  for (const std::string& name : names) {
+    index->starts.push_back(static_cast<uint32_t>(index->names.size()));
+    index->names.append(name.data(), name.size() + 1);
+  }
+  std::sort(index->starts.begin(), index->starts.end(), [index](uint32_t a, uint32_t b) {
+    const std::string_view x = index->Name(a), y = index->Name(b);
+    const int c = CompareIgnoringCase(x, y);
+    return c < 0 || (c == 0 && x < y);
+  });
+  return 0;
+}
+
+void NameResolver::Keep(const std::string& dir, Index index) {
+  const size_t bytes = index.Bytes() + dir.size();
+  // Unwatched and changed too recently to be told apart from a later
+  // change, or too big: used for this lookup only.
+  const bool may_keep = index.watch >= 0 || Settled(index.mtime_ns);
+  if (!may_keep || bytes > kIndexBudget) {
+    const int watch = index.watch;
+    index.watch = -1;
+    EndWatch(watch);
+    return;
+  }
+  index.last_used = ++uses_;
+  index_bytes_ += bytes;
+  indexes_.emplace(dir, std::move(index));
+  // The least recently used go; never the one just kept, the most recent.
+  while (indexes_.size() > kMaxIndexes || index_bytes_ > kIndexBudget) {
+    const auto oldest = std::min_element(
+        indexes_.begin(), indexes_.end(),
+        [](const auto& a, const auto& b) { return a.second.last_used < b.second.last_used; });
+    Drop(oldest);
+  }
+}
+
+void NameResolver::DropChanged() {
+  if (!watcher_) return;
+  std::vector<int> changed;
+  const bool complete = watcher_->TakeChanged(&changed);
+  if (complete && changed.empty()) return;
+  std::vector<std::string> dropped;
+  for (const auto& [dir, index] : indexes_) {
+    if (index.watch < 0) continue;
+    if (!complete || std::find(changed.begin(), changed.end(), index.watch) != changed.end()) {
+      dropped.push_back(dir);
     }
   }
-  const auto found = std::lower_bound(
-      index->names.begin(), index->names.end(), part,
-      [](const std::string& name, const std::string& wanted) {
-        return CompareIgnoringCase(name, wanted) < 0;
-      });
-  if (found == index->names.end() || CompareIgnoringCase(*found, part) != 0) return false;
-  *match = *found;
-  return true;
+  for (const std::string& dir : dropped) Drop(indexes_.find(dir));
+}
+
+void NameResolver::Drop(std::unordered_map<std::string, Index>::iterator it) {
+  const int watch = it->second.watch;
+  index_bytes_ -= it->second.Bytes() + it->first.size();
+  indexes_.erase(it);
+  EndWatch(watch);
+}
+
+void NameResolver::EndWatch(int watch) {
+  // Two paths to one directory share its watch.
+  if (watch < 0) return;
+  for (const auto& [dir, index] : indexes_) {
+    if (index.watch == watch) return;
+  }
+  watcher_->Unwatch(watch);
 }
 
 }  // namespace mrl

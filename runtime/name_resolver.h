@@ -9,15 +9,20 @@
 //   directory where it matched keeps its modification time (a new entry
 //   there could be the exact one);
 // - a directory's case-insensitive index is rebuilt when its modification
-//   time changes.
+//   time changes, or when the host reports a change of its entries.
 // Anything changed within the last seconds is not kept, since a change in
-// the same clock tick leaves a directory's time as it was. The answer is
-// therefore always that of a fresh lookup.
+// the same clock tick leaves a directory's time as it was; an index is the
+// exception while the host watches its directory for changes (a changing
+// download directory is then not listed again for each missing name). The
+// answer is therefore always that of a fresh lookup. What is kept has a
+// fixed bound, however large the tree.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -62,9 +67,19 @@ class NameResolver {
     // modification times at the time of the match.
     std::vector<std::pair<std::string, int64_t>> checks;
   };
+  // A directory's names, each ended by a NUL in one block, and where each
+  // starts, ordered ignoring case, then by bytes.
   struct Index {
+    uint64_t device = 0;  // the directory listed
+    uint64_t inode = 0;
     int64_t mtime_ns = 0;
-    std::vector<std::string> names;  // ordered ignoring case, then by bytes
+    int watch = -1;  // the host's watch on it, or -1
+    uint64_t last_used = 0;
+    std::string names;
+    std::vector<uint32_t> starts;
+
+    std::string_view Name(uint32_t start) const;
+    size_t Bytes() const;
   };
 
   // The directory of the last part; *kept when a kept prefix gave it
@@ -81,15 +96,31 @@ class NameResolver {
   void LookUp(const std::string& dir, const std::string& part, std::string* candidate,
               FileStatus* status, bool* dir_missing,
               std::vector<std::pair<std::string, int64_t>>* checks);
-  // The first entry of dir equal to part ignoring case; false when none.
-  bool MatchIgnoringCase(const std::string& dir, int64_t mtime_ns, const std::string& part,
-                         std::string* match);
+  // The first entry of dir, whose status is dir_status, equal to part
+  // ignoring case; false when none.
+  bool MatchIgnoringCase(const std::string& dir, const FileStatus& dir_status,
+                         const std::string& part, std::string* match);
+  // The kept index of dir when it still holds, else null.
+  Index* KeptIndex(const std::string& dir, const FileStatus& dir_status);
+  // Lists dir into *index; 0 or errno.
+  int BuildIndex(const std::string& dir, const FileStatus& dir_status, Index* index);
+  // Keeps index within the bounds, or ends its watch when it cannot be kept.
+  void Keep(const std::string& dir, Index index);
+  // Drops the indexes whose directory the host reports changed.
+  void DropChanged();
+  void Drop(std::unordered_map<std::string, Index>::iterator it);
+  // Ends a watch no kept index holds.
+  void EndWatch(int watch);
   bool Settled(int64_t mtime_ns) const;
 
   FileSystem& fs_;
   std::function<int64_t()> now_;
   std::unordered_map<std::string, Prefix> prefixes_;
-  std::unordered_map<std::string, Index> indexes_;
+  std::unordered_map<std::string, Index> indexes_;  // by directory path
+  size_t index_bytes_ = 0;                          // of all of indexes_
+  uint64_t uses_ = 0;
+  std::unique_ptr<DirectoryWatcher> watcher_;  // made at the first index
+  bool watcher_asked_ = false;
 };
 
 }  // namespace mrl

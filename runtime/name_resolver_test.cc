@@ -1,13 +1,16 @@
 #include "runtime/name_resolver.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 #include "runtime/dos.h"
 #include "testing/fixed_clock.h"
@@ -28,9 +31,15 @@ void Backdate(const std::string& root) {
   utimensat(AT_FDCWD, root.c_str(), hour_ago, 0);
 }
 
+bool IsLocked(const std::string& path) {
+  return path.size() >= 7 && path.compare(path.size() - 7, 7, "/Locked") == 0;
+}
+
 // The real file system, with directories named "Locked" unreadable (as a
 // directory without its read bit is to any user but root) and its calls
-// counted.
+// counted. With watched set (before the resolver's first index) it hands
+// out the host's directory watcher, counted as well; lose_changes makes
+// that say once that it lost changes.
 class CountingFileSystem : public ForwardingFileSystem {
  public:
   CountingFileSystem() : ForwardingFileSystem(RealFileSystem()) {}
@@ -40,11 +49,45 @@ class CountingFileSystem : public ForwardingFileSystem {
   }
   int ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     ++listings;
-    if (path.size() >= 7 && path.compare(path.size() - 7, 7, "/Locked") == 0) return EACCES;
+    if (IsLocked(path)) return EACCES;
     return inner_.ListDirectory(path, names);
+  }
+  std::unique_ptr<DirectoryWatcher> NewDirectoryWatcher() override {
+    if (!watched) return nullptr;
+    return std::make_unique<CountingWatcher>(*this, inner_.NewDirectoryWatcher());
   }
   int stats = 0;
   int listings = 0;
+  bool watched = false;
+  int watches = 0;  // active
+  bool lose_changes = false;
+
+ private:
+  class CountingWatcher : public DirectoryWatcher {
+   public:
+    CountingWatcher(CountingFileSystem& fs, std::unique_ptr<DirectoryWatcher> inner)
+        : fs_(fs), inner_(std::move(inner)) {}
+    int ListAndWatch(const std::string& path, std::vector<std::string>* names, FileStatus* status,
+                     int* watch) override {
+      ++fs_.listings;
+      if (IsLocked(path)) return EACCES;
+      const int err = inner_->ListAndWatch(path, names, status, watch);
+      if (*watch >= 0) ++fs_.watches;
+      return err;
+    }
+    void Unwatch(int watch) override {
+      --fs_.watches;
+      inner_->Unwatch(watch);
+    }
+    bool TakeChanged(std::vector<int>* changed) override {
+      const bool complete = inner_->TakeChanged(changed);
+      return complete && !std::exchange(fs_.lose_changes, false);
+    }
+
+   private:
+    CountingFileSystem& fs_;
+    std::unique_ptr<DirectoryWatcher> inner_;
+  };
 };
 
 struct Lookup {
@@ -155,16 +198,33 @@ TEST_F(NameResolverTest, ChangesBetweenLookupsAreSeenAsAFreshLookupSeesThem) {
          fs::create_directory_symlink("Other", dir_.Join("Link"));
        },
        "C:\\LINK\\FOO.ZIP", {0, "Link/foo.zip", true}},
+      {"directory replaced by another of its name", [&] { touch("Area/a.zip"); },
+       "C:\\AREA\\A.ZIP", {0, "Area/a.zip", true},
+       [&] { rename_entry("Area", "Old"); touch("Area/A.Zip"); },
+       "C:\\AREA\\A.ZIP", {0, "Area/A.Zip", true}},
+      {"case variant of a missing name appears", [&] { touch("Area/OTHER.ZIP"); },
+       "C:\\AREA\\B.ZIP", {0, "Area/B.ZIP", false},
+       [&] { touch("Area/b.ZIP"); }, "C:\\AREA\\B.ZIP", {0, "Area/b.ZIP", true}},
       {"unreadable directory: only the exact name", [&] { touch("Locked/Foo.Zip"); },
        "C:\\LOCKED\\Foo.Zip", {0, "Locked/Foo.Zip", true},
        [] {}, "C:\\LOCKED\\FOO.ZIP", {0, "Locked/FOO.ZIP", false}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
+  // Unwatched, the tree must have stood a while for anything to be kept;
+  // watched, what was just changed is kept too.
+  const struct {
+    const char* label;
+    bool watched;
+    bool backdated;
+  } modes[] = {{"unwatched", false, true}, {"watched", true, true}, {"watched, new", true, false}};
+  for (size_t run = 0; run < std::size(modes) * std::size(cases); ++run) {
+    const auto& mode = modes[run / std::size(cases)];
+    const auto& c = cases[run % std::size(cases)];
+    SCOPED_TRACE(std::string(mode.label) + ": " + c.label);
     for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
+    fs_.watched = mode.watched;
     dos_ = std::make_unique<Dos>(fs_, clock_, drives_);
     c.tree();
-    Backdate(root);
+    if (mode.backdated) Backdate(root);
     for (int step = 0; step < 2; ++step) {
       const char* name = step == 0 ? c.first : c.second;
       const Lookup& finds = step == 0 ? c.first_finds : c.second_finds;
@@ -211,6 +271,54 @@ TEST_F(NameResolverTest, RecentlyChangedDirectoryIsListedAgain) {
   const int listings = fs_.listings;
   ASSERT_EQ(dos_->Resolve("C:\\NEW.ZIP", &host), 0);
   EXPECT_EQ(fs_.listings, listings + 1);
+}
+
+// Watched, a directory that changes all the time is listed once for each
+// change, not for each missing name; a change is seen even where it left
+// the directory's time as it was (two changes in one clock tick), and
+// changes the host lost make every watched directory be listed again.
+TEST_F(NameResolverTest, WatchedDirectoryIsListedOncePerChange) {
+  fs_.watched = true;
+  dir_.WriteFile("AREA/OLD.ZIP", "x");
+  const std::string area = dir_.Join("AREA");
+  const auto listings = [&](const std::string& dos_name, const std::string& finds) {
+    const int before = fs_.listings;
+    EXPECT_EQ(Look(dos_name).host, finds) << dos_name;
+    return fs_.listings - before;
+  };
+  EXPECT_EQ(listings("C:\\AREA\\A.ZIP", "AREA/A.ZIP"), 1);
+  if (fs_.watches == 0) GTEST_SKIP() << "/tmp is not a file system whose changes are all reported";
+  EXPECT_EQ(listings("C:\\AREA\\B.ZIP", "AREA/B.ZIP"), 0);
+  EXPECT_EQ(listings("C:\\AREA\\old.zip", "AREA/OLD.ZIP"), 0);
+
+  const FileStatus before = fs_.Stat(area);
+  dir_.WriteFile("AREA/b.zip", "x");
+  const timespec times[2] = {{0, UTIME_OMIT},
+                             {before.mtime_ns / 1'000'000'000, before.mtime_ns % 1'000'000'000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, area.c_str(), times, 0), 0);
+  ASSERT_EQ(fs_.Stat(area).mtime_ns, before.mtime_ns);
+  EXPECT_EQ(listings("C:\\AREA\\B.ZIP", "AREA/b.zip"), 1);
+  EXPECT_EQ(listings("C:\\AREA\\C.ZIP", "AREA/C.ZIP"), 0);
+
+  fs_.lose_changes = true;
+  EXPECT_EQ(listings("C:\\AREA\\C.ZIP", "AREA/C.ZIP"), 1);
+  EXPECT_EQ(listings("C:\\AREA\\C.ZIP", "AREA/C.ZIP"), 0);
+}
+
+// However many directories a run looks into, a bounded number stays
+// indexed and watched; those let go are listed again when next needed.
+TEST_F(NameResolverTest, KeepsABoundedNumberOfIndexes) {
+  fs_.watched = true;
+  constexpr int kDirectories = 100;
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 0; n < kDirectories; ++n) {
+      const std::string area = "A" + std::to_string(n);
+      if (round == 0) dir_.WriteFile(area + "/x.zip", "x");
+      EXPECT_EQ(Look("C:\\" + area + "\\X.ZIP").host, area + "/x.zip");
+    }
+  }
+  if (fs_.watches == 0) GTEST_SKIP() << "/tmp is not a file system whose changes are all reported";
+  EXPECT_LE(fs_.watches, 32);
 }
 
 }  // namespace
