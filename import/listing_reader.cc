@@ -59,8 +59,9 @@ std::string NormaliseName(std::string_view name_field) {
   return name;
 }
 
-SplitResult SplitDescription(std::string_view text) {
+SplitResult SplitDescription(std::string_view text, size_t line_count) {
   SplitResult out;
+  out.ExtLine.resize(line_count);
   const size_t length = text.size();
   if (length <= kLineWidth) {
     out.Description = std::string(text);
@@ -104,7 +105,7 @@ std::string FileNameOnDisk(std::string_view name_field) {
 ListingVerdict ReadListingEntry(RunContext& run) {
   RunState& s = run.state;
   TextReader& listing = *s.Listing;
-  for (auto& line : s.ExtLine) line.clear();
+  for (size_t i = 0; i < s.ExtLineCount(); ++i) s.ExtLineAt(i).clear();
 
   if (s.CarriedChar != 0 && s.CarriedChar != s.Config.ExtDescChar() && !s.LastWasMissing) {
     s.NameField = std::string(1, static_cast<char>(s.CarriedChar)) +
@@ -154,9 +155,9 @@ ListingVerdict ReadListingEntry(RunContext& run) {
 }
 
 void SplitDescriptionInto(RunState& state) {
-  SplitResult split = SplitDescription(state.DescriptionText);
+  SplitResult split = SplitDescription(state.DescriptionText, state.ExtLineCount());
   state.Description = std::move(split.Description);
-  state.ExtLine = std::move(split.ExtLine);
+  for (size_t i = 0; i < state.ExtLineCount(); ++i) state.ExtLineAt(i) = std::move(split.ExtLine[i]);
   state.ExtendedMark = split.ExtendedMark;
 }
 
@@ -164,8 +165,8 @@ void ReadContinuationLines(RunContext& run) {
   size_t n = 0;
   std::string text;
   while (NextContinuation(run, &text)) {
-    // A fifth and later continuation line is read and dropped.
-    if (n < run.state.ExtLine.size()) run.state.ExtLine[n] = text;
+    // A line past the layout's last is read and dropped.
+    if (n < run.state.ExtLineCount()) run.state.ExtLineAt(n) = text;
     ++n;
     run.state.ExtendedMark = true;
   }

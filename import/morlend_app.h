@@ -7,6 +7,7 @@
 
 #include <ostream>
 
+#include "bbsfiles/layout.h"
 #include "import/trap_checks.h"
 #include "runtime/command_line.h"
 #include "runner/process_launcher.h"
@@ -40,6 +41,9 @@ struct MorlendOptions {
   std::ostream* err = nullptr;  // a report that cannot be written; standard error when null
   // The time bound of every archiver run.
   int archiver_timeout_seconds = kDefaultTimeLimitSeconds;
+  // --layout NAME: the BBS's record layout, for a tree whose files do not
+  // tell it; none to tell it from the files.
+  const Layout* layout = nullptr;
 };
 
 // MORLEND's options table: the host options, its own, and a negative

@@ -55,7 +55,8 @@ bool ReadBytes(Dos& dos, const std::string& dos_name, size_t offset, size_t coun
 template <class R>
 bool ReadRecordAt(Dos& dos, const std::string& dos_name, size_t index, R* record) {
   std::string bytes;
-  if (!ReadBytes(dos, dos_name, index * R::kSize, R::kSize, &bytes) || bytes.size() != R::kSize) {
+  const size_t size = record->bytes().size();
+  if (!ReadBytes(dos, dos_name, index * size, size, &bytes) || bytes.size() != size) {
     return false;
   }
   std::copy(bytes.begin(), bytes.end(), record->bytes().begin());
@@ -79,14 +80,15 @@ std::string Octal(uint32_t mode) {
 
 class TrapFinder {
  public:
-  TrapFinder(Dos& dos, const TrapScope& scope) : dos_(dos), scope_(scope) {}
+  TrapFinder(Dos& dos, const TrapScope& scope)
+      : dos_(dos), scope_(scope), general_(*scope.layout) {}
 
   std::vector<Trap> Run() {
     if (!ReadRecordAt(dos_, "RENEGADE.DAT", 0, &general_)) return {};
     ReadRecordAt(dos_, kConfigFileName, 0, &config_);
     const std::string data_path = general_.DataPath();
     for (size_t i = 0;; ++i) {
-      FileAreaRecord area;
+      FileAreaRecord area(*scope_.layout);
       if (!ReadRecordAt(dos_, data_path + "FBASES.DAT", i, &area)) break;
       areas_.push_back(area);
     }
@@ -253,7 +255,7 @@ class TrapFinder {
     const std::string area_text =
         "area " + std::to_string(i + 1) + " " + Quoted(WithoutCodes(area.AreaName()));
 
-    CheckWritable(general_.DataPath() + area.AreaFileName() + ".DIR",
+    CheckWritable(area.DirDirectory(general_.DataPath()) + area.AreaFileName() + ".DIR",
                   "a run ends with error 5 at " + area_text);
 
     const Look dir = LookUp(dos_, download);
@@ -327,7 +329,7 @@ class TrapFinder {
     if (!bbs.exists || bbs.owner == 0) return;
     const std::string data_path = general_.DataPath();
     std::vector<std::pair<std::string, bool>> files;  // name, created when missing
-    for (const FileAreaRecord& area : areas_) files.push_back({data_path + area.AreaFileName() + ".DIR", true});
+    for (const FileAreaRecord& area : areas_) files.push_back({area.DirDirectory(data_path) + area.AreaFileName() + ".DIR", true});
     files.push_back({data_path + "EXTENDED.DAT", scope_.extended_needed});
     files.push_back({data_path + "USERS.DAT", false});
     files.push_back({kRunLogName, true});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bbsfiles/layout.h"
 #include "runtime/dos.h"
 
 namespace mrl {
@@ -29,6 +30,8 @@ struct TrapScope {
   std::vector<std::string> front_end_dirs;
   // From the check's run: some new entry gets an extended record.
   bool extended_needed = false;
+  // The tree's record layout.
+  const Layout* layout = &PreLayout();
 };
 
 // The traps of the tree in the current directory (RENEGADE.DAT there);
