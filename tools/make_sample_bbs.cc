@@ -10,8 +10,10 @@
 namespace {
 
 int Usage(std::FILE* out = stderr) {
-  std::fputs("usage: make-sample-bbs DIR [--archivers [ARCHIVERS]]\n"
+  std::fputs("usage: make-sample-bbs DIR [--archivers [ARCHIVERS]] [--layout LAYOUT]\n"
              "Writes a sample BBS into DIR; run MORLEND and mrllist in DIR afterwards.\n"
+             "  --layout LAYOUT        the BBS's record layout: pre (the default), y2ka2,\n"
+             "                         1.20, 1.20h or 1.40\n"
              "  --archivers ARCHIVERS  the directory of ARJ.EXE, PKUNZIP.EXE and LHA.EXE:\n"
              "                         MORLEND.CFG then takes descriptions from\n"
              "                         FILE_ID.DIZ with them; without ARCHIVERS, the\n"
@@ -35,7 +37,11 @@ int main(int argc, char** argv) {
     // --archivers takes the next argument as its directory, unless that is
     // the last one and DIR is still to come.
     const bool value_follows = i + 1 < argc && !(i + 2 == argc && dir.empty());
-    if (arg.rfind("--archivers=", 0) == 0) {
+    if (arg == "--layout" || arg.rfind("--layout=", 0) == 0) {
+      const std::string name = arg == "--layout" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(9);
+      options.layout = mrl::LayoutNamed(name);
+      if (options.layout == nullptr) return Usage();
+    } else if (arg.rfind("--archivers=", 0) == 0) {
       options.archivers = arg.substr(12);
     } else if (arg == "--archivers" && value_follows && argv[i + 1][0] != '\0') {
       options.archivers = argv[++i];

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bbsfiles/layout.h"
+
 namespace mrl {
 
 struct SampleOptions {
@@ -13,6 +15,9 @@ struct SampleOptions {
   // MORLEND.CFG searches for FILE_ID.DIZ with them (absolute paths);
   // otherwise the search is off and no archiver path is set.
   std::filesystem::path archivers;
+  // The BBS version family whose records the sample is written in; none
+  // for the pre-Y2K one.
+  const Layout* layout = nullptr;
 };
 
 struct SampleResult {
