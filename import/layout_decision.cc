@@ -13,6 +13,18 @@ namespace {
 
 constexpr char kSystemFile[] = "RENEGADE.DAT";
 
+// The file's absolute host path, for the SysOp; the name as given where
+// it has none.
+std::string HostName(Dos& dos, const std::string& name) {
+  std::string host;
+  if (dos.Resolve(name, &host) != 0) return name;
+  std::string cwd;
+  if (!host.empty() && host[0] != '/' && dos.fs().GetCurrentDirectory(&cwd) == 0) {
+    host = cwd + (cwd.ends_with('/') ? "" : "/") + host;
+  }
+  return host;
+}
+
 // The record size a family gives a kind of file.
 using SizeOf = size_t (*)(const Layout&);
 size_t AreaSize(const Layout& l) { return l.area.size; }
@@ -76,9 +88,7 @@ class Decider {
   }
 
   std::string Fault(const std::string& name, const std::string& check) {
-    std::string host;
-    if (dos_.Resolve(name, &host) != 0) host = name;
-    return host + ": " + check + " (layout " + std::string(layout_.name) + "); nothing written";
+    return HostName(dos_, name) + ": " + check + " (layout " + std::string(layout_.name) + "); nothing written";
   }
 
   std::string Bytes(int64_t size) { return std::to_string(size) + " bytes"; }
@@ -154,7 +164,7 @@ class Decider {
       const std::string other_dir =
           (area.DirInDownloadPath() ? data_path : area.DownloadPath()) + area.AreaFileName() + ".DIR";
       if (other_dir != dir && SizeOfFile(other_dir) >= 0) {
-        return Fault(dir, std::string("missing, while ") + other_dir + " exists: the area's flag 04h says " +
+        return Fault(dir, std::string("missing, while ") + HostName(dos_, other_dir) + " exists: the area's flag 04h says " +
                               (area.DirInDownloadPath() ? "the download path" : "DataPath"));
       }
       return {};
@@ -226,9 +236,7 @@ LayoutDecision DecideLayout(Dos& dos, const Layout* named) {
     }
     layout = LayoutOfSystemSize(static_cast<uint64_t>(status.size));
     if (layout == nullptr) {
-      std::string host;
-      if (dos.Resolve(kSystemFile, &host) != 0) host = kSystemFile;
-      decision.refusal = host + ": " + std::to_string(status.size) +
+      decision.refusal = HostName(dos, kSystemFile) + ": " + std::to_string(status.size) +
                          " bytes, the size of no known layout (" + KnownSizes() +
                          "); name the layout with --layout if you know it; nothing written";
       return decision;
