@@ -17,10 +17,13 @@
 #include <string>
 #include <unordered_set>
 
+#include "bbsfiles/layout.h"
+
 namespace {
 
-constexpr size_t kEntrySize = 146;
-constexpr size_t kUserSize = 1567;
+// The record sizes of the tree's layout, told by RENEGADE.DAT's size.
+size_t kEntrySize = 146;
+size_t kUserSize = 1567;
 
 std::string ReadWhole(const std::string& path) {
   std::string bytes;
@@ -50,6 +53,13 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[argc - 2];
   const int areas = std::atoi(argv[argc - 1]);
+  struct stat system;
+  if (::stat((root + "/RENEGADE.DAT").c_str(), &system) == 0) {
+    if (const mrl::Layout* layout = mrl::LayoutOfSystemSize(static_cast<uint64_t>(system.st_size))) {
+      kEntrySize = layout->entry.size;
+      kUserSize = layout->user.size;
+    }
+  }
   const std::string users = root + "/DATA/USERS.DAT";
   const int log = ::open((root + "/MORLEND.LOG").c_str(),
                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

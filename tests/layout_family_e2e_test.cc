@@ -316,6 +316,41 @@ TEST_P(FamilySample, NoPointsWhenTheFileCreditSwitchIsOff) {
   EXPECT_EQ(entries[0].size, 50000u);
 }
 
+// Where the layout holds more than four extended lines, a long description
+// and continuation lines fill as many as it holds.
+TEST_P(FamilySample, LongTextsFillTheLinesTheLayoutHolds) {
+  const Family f = GetParam();
+  TempDir t;
+  const AreaSpec area{"Area", "AREA", "FILES/", 0};
+  BbsTree tree = FamilyTree(t.path(), f, {area});
+  std::string words;
+  for (int i = 1; i <= 51; ++i) words += "w" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + " ";
+  words.pop_back();  // 254 characters
+  std::string more;
+  for (int i = 1; i <= 6; ++i) more += std::string(13, ' ') + "+ Continuation line " + std::to_string(i) + "\r\n";
+  tree.WriteUpload("FILES/LONG.ZIP", 100, 1);
+  tree.WriteUpload("FILES/MANY.ZIP", 100, 2);
+  tree.WriteFile("FILES/FILES.BBS", Listing("LONG.ZIP", words) + Listing("MANY.ZIP", "Six lines below") + more);
+  const ProcessResult run = RunProcess({BuiltProgram("morlend"), "--quiet"}, t.path());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<family::DirEntry> entries = ReadArea(f, tree, area);
+  ASSERT_EQ(entries.size(), 2u);
+
+  const size_t held = f == Family::kPre ? 4 : 5;
+  ASSERT_EQ(entries[0].extended.size(), held) << family::FamilyName(f);
+  std::string joined = entries[0].description;
+  for (const std::string& line : entries[0].extended) joined += line;
+  if (f == Family::kPre) {
+    EXPECT_EQ(joined, words.substr(0, 250)) << "four lines hold 200 characters";
+  } else {
+    EXPECT_EQ(joined, words);
+  }
+
+  std::vector<std::string> lines;
+  for (int i = 1; i <= (f == Family::kPre ? 4 : 6); ++i) lines.push_back("Continuation line " + std::to_string(i));
+  EXPECT_EQ(entries[1].extended, lines) << family::FamilyName(f);
+}
+
 // Trees MORLEND must not touch: of no known layout, or of two.
 TEST(LayoutRefusal, ATreeOfNoLayoutOrOfTwoIsLeftAsItWas) {
   const AreaSpec area{"Area", "AREA", "FILES/", 0};
