@@ -3,19 +3,21 @@
 # on the same generated BBS, side by side; then four times the entries, the
 # run in a terminal (tmux) against the piped run, peak memory at both sizes,
 # and (with --strace) the host calls per listed entry.
-#   bench/import_bench.sh [--build DIR] [--areas N] [--entries N] [--runs N] [--strace] [--keep]
+#   bench/import_bench.sh [--build DIR] [--areas N] [--entries N] [--runs N] [--layout L] [--strace] [--keep]
+# --layout writes the BBS in that family's records (pre, y2ka2, 1.20, 1.20h, 1.40).
 set -euo pipefail
 
-build=build areas=50 entries=2000 runs=5 do_strace=0 keep=0
+build=build areas=50 entries=2000 runs=5 layout=pre do_strace=0 keep=0
 while (($#)); do
   case $1 in
     --build) build=$2; shift 2 ;;
     --areas) areas=$2; shift 2 ;;
     --entries) entries=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --layout) layout=$2; shift 2 ;;
     --strace) do_strace=1; shift ;;
     --keep) keep=1; shift ;;
-    *) echo "usage: $0 [--build DIR] [--areas N] [--entries N] [--runs N] [--strace] [--keep]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--areas N] [--entries N] [--runs N] [--layout L] [--strace] [--keep]" >&2; exit 2 ;;
   esac
 done
 
@@ -36,9 +38,9 @@ cleanup() {
 trap cleanup EXIT
 
 big=$((entries * 4))
-echo "Generating: $areas areas x $entries entries, and x $big"
-"$tree" "$work/base" "$areas" "$entries"
-"$tree" "$work/base4" "$areas" "$big"
+echo "Generating: $areas areas x $entries entries, and x $big, layout $layout"
+"$tree" "$work/base" "$areas" "$entries" "$layout"
+"$tree" "$work/base4" "$areas" "$big" "$layout"
 
 fresh() { rm -rf "$work/run"; cp -a "$1" "$work/run"; }
 run_morlend() { (cd "$work/run" && "$morlend" --drive "C=$work/run" "$@"); }

@@ -1,4 +1,5 @@
-// import_bench_tree DIR AREAS ENTRIES: the BBS of the import benchmark,
+// import_bench_tree DIR AREAS ENTRIES [LAYOUT]: the BBS of the import
+// benchmark, in the records of LAYOUT (pre unless named),
 // its records naming drive C: (run MORLEND with --drive C=DIR). Each of the
 // AREAS areas has ENTRIES names in its .DIR file and a listing of ENTRIES
 // entries: 5 % of them already in the .DIR file (duplicates), 5 % without
@@ -28,15 +29,18 @@ std::string Name(char kind, int area, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int areas = argc == 4 ? std::atoi(argv[2]) : 0;
-  const int entries = argc == 4 ? std::atoi(argv[3]) : 0;
-  if (areas < 1 || areas > 99 || entries < 1 || entries > 99999) {
-    std::cerr << "usage: import_bench_tree DIR AREAS ENTRIES   (AREAS 1 to 99, ENTRIES 1 to 99999)\n";
+  const int areas = argc == 4 || argc == 5 ? std::atoi(argv[2]) : 0;
+  const int entries = argc == 4 || argc == 5 ? std::atoi(argv[3]) : 0;
+  const mrl::Layout* layout = argc == 5 ? mrl::LayoutNamed(argv[4]) : &mrl::PreLayout();
+  if (areas < 1 || areas > 99 || entries < 1 || entries > 99999 || layout == nullptr) {
+    std::cerr
+        << "usage: import_bench_tree DIR AREAS ENTRIES [LAYOUT]   (AREAS 1 to 99, ENTRIES 1 to "
+           "99999, LAYOUT pre, y2ka2, 1.20, 1.20h or 1.40)\n";
     return 2;
   }
   const fs::path root = argv[1];
   try {
-    mrl::BbsTree tree(root);
+    mrl::BbsTree tree(root, layout);
     tree.MapDrive('C', root);
     tree.WriteGeneral("C:\\DATA\\", "C:\\MSGS\\", "C:\\TEMP\\");
     tree.WriteScheme();
@@ -55,12 +59,12 @@ int main(int argc, char** argv) {
 
     for (int a = 1; a <= areas; ++a) {
       const mrl::AreaSpec& area = specs[static_cast<size_t>(a - 1)];
-      std::vector<mrl::FileEntryRecord> known;
+      std::vector<mrl::TreeEntry> known;
       known.reserve(static_cast<size_t>(entries));
       for (int n = 0; n < entries; ++n) {
-        known.push_back(mrl::MakeEntry(Name('K', a, n), "Known upload", 1000));
+        known.push_back({tree.MakeLayoutEntry(Name('K', a, n), "Known upload", 1000), {}});
       }
-      tree.WriteDir(area.file_name, known);
+      tree.WriteEntries(area, std::move(known));
       const fs::path downloads = tree.HostPath(area.download_path);
       std::string listing;
       for (int n = 0; n < entries; ++n) {

@@ -62,13 +62,13 @@ bool FileIdStands(Dos& dos, const std::string& dos_name) {
 
 void ReadFileId(Dos& dos, const std::string& dos_name, RunState& s) {
   s.Description.clear();
-  for (std::string& line : s.ExtLine) line.clear();
+  for (size_t i = 0; i < s.ExtLineCount(); ++i) s.ExtLineAt(i).clear();
   TextReader diz(dos, dos_name, LineEnds::kHost);
   diz.Open();
   s.Description = diz.ReadLine(kFileIdDescriptionLength);
   size_t n = 0;
-  while (!diz.Eof() && n < s.ExtLine.size()) {
-    s.ExtLine[n] = diz.ReadLine(kFileIdExtLineLength);
+  while (!diz.Eof() && n < s.ExtLineCount()) {
+    s.ExtLineAt(n) = diz.ReadLine(kFileIdExtLineLength);
     ++n;
   }
   if (n > 0) s.ExtendedMark = true;

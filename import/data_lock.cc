@@ -6,22 +6,32 @@
 namespace mrl {
 namespace {
 
-bool ReadGeneral(Dos& dos, GeneralRecord* general) {
-  RecordFile file(dos, "RENEGADE.DAT", GeneralRecord::kSize);
-  if (file.TryOpenForReading() != 0) return false;
+// RENEGADE.DAT read in the layout its size (or --layout) names; false
+// where it cannot be read or names no layout, which the run then refuses.
+bool ReadGeneral(Dos& dos, const Layout* named, GeneralRecord* general) {
   try {
+    const Layout* layout = named;
+    if (layout == nullptr) {
+      RecordFile bytes(dos, "RENEGADE.DAT", 1);
+      if (bytes.TryOpenForReading() != 0) return false;
+      layout = LayoutOfSystemSize(bytes.Size());
+      if (bytes.TryClose() != 0 || layout == nullptr) return false;
+    }
+    *general = GeneralRecord(*layout);
+    RecordFile file(dos, "RENEGADE.DAT", layout->system.size);
+    if (file.TryOpenForReading() != 0) return false;
     file.Read(general->bytes());
+    return file.TryClose() == 0;
   } catch (const RunError&) {
     return false;
   }
-  return file.TryClose() == 0;
 }
 
 }  // namespace
 
-std::vector<std::string> DataDirectories(Dos& dos) {
+std::vector<std::string> DataDirectories(Dos& dos, const Layout* named) {
   GeneralRecord general;
-  if (!ReadGeneral(dos, &general)) return {};
+  if (!ReadGeneral(dos, named, &general)) return {};
   FileSystem& fs = dos.fs();
   std::vector<FileStatus> seen = {fs.Stat(".")};
   std::vector<std::string> directories;
@@ -42,9 +52,9 @@ std::vector<std::string> DataDirectories(Dos& dos) {
   return directories;
 }
 
-bool LockDataDirectories(Dos& dos, const char* program,
+bool LockDataDirectories(Dos& dos, const char* program, const Layout* named,
                          std::vector<std::unique_ptr<RunLock>>* locks) {
-  for (const std::string& host : DataDirectories(dos)) {
+  for (const std::string& host : DataDirectories(dos, named)) {
     std::string shown = host;
     dos.fs().RealPath(host, &shown);
     bool missing = false;

@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 
 std::string Canonical(const std::string& path) { return fs::canonical(path).string(); }
 
-void WriteGeneral(const std::string& main_dir, const std::string& data, const std::string& msg) {
-  GeneralRecord general;
+void WriteGeneral(const std::string& main_dir, const std::string& data, const std::string& msg,
+                  const Layout& layout = PreLayout()) {
+  GeneralRecord general(layout);
   general.SetDataPath(data);
   general.SetMsgPath(msg);
   WriteFileBytes(main_dir + "/RENEGADE.DAT",
@@ -69,6 +70,37 @@ TEST(DataLock, TheDirectoriesRenegadeDatNames) {
   EXPECT_TRUE(DataDirectories(dos).empty()) << "without RENEGADE.DAT";
 }
 
+// The paths sit at other offsets in the later layouts: each is read in the
+// layout RENEGADE.DAT's size names, and a size of no layout locks nothing
+// (the run refuses that tree) unless --layout names one.
+TEST(DataLock, EachLayoutsPathsAreTheOnesLocked) {
+  TempDir tmp;
+  const std::string main_dir = tmp.Join("bbs");
+  fs::create_directories(main_dir + "/DATA");
+  fs::create_directories(main_dir + "/MSGS");
+  CurrentDirectoryGuard here;
+  ASSERT_EQ(chdir(main_dir.c_str()), 0);
+  Dos dos(RealFileSystem(), SystemClock(), DriveMap());
+  const std::vector<std::string> both = {Canonical(main_dir + "/DATA"), Canonical(main_dir + "/MSGS")};
+  auto got = [&dos](const Layout* named) {
+    std::vector<std::string> dirs;
+    for (const std::string& dir : DataDirectories(dos, named)) dirs.push_back(Canonical(dir));
+    return dirs;
+  };
+  for (const Layout& layout : AllLayouts()) {
+    WriteGeneral(main_dir, "DATA\\", "MSGS\\", layout);
+    EXPECT_EQ(got(nullptr), both) << layout.name;
+  }
+  const Layout& y2k = *LayoutNamed("y2ka2");
+  GeneralRecord general(y2k);
+  general.SetDataPath("DATA\\");
+  general.SetMsgPath("MSGS\\");
+  WriteFileBytes(main_dir + "/RENEGADE.DAT",
+                 std::string(general.bytes().begin(), general.bytes().end()) + "xx");
+  EXPECT_TRUE(got(nullptr).empty()) << "a size of no layout";
+  EXPECT_EQ(got(&y2k), both) << "named by --layout";
+}
+
 TEST(DataLock, ADataDirectoryHeldElsewhereIsRefused) {
   TempDir tmp;
   const std::string main_dir = tmp.Join("bbs");
@@ -81,18 +113,18 @@ TEST(DataLock, ADataDirectoryHeldElsewhereIsRefused) {
   Dos dos(RealFileSystem(), SystemClock(), DriveMap());
 
   std::vector<std::unique_ptr<RunLock>> first;
-  ASSERT_TRUE(LockDataDirectories(dos, "morlend", &first));
+  ASSERT_TRUE(LockDataDirectories(dos, "morlend", nullptr, &first));
   ASSERT_EQ(first.size(), 1u);
   std::vector<std::unique_ptr<RunLock>> second;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(LockDataDirectories(dos, "morlend", &second));
+  EXPECT_FALSE(LockDataDirectories(dos, "morlend", nullptr, &second));
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.rfind("morlend: the BBS directory " + Canonical(shared) + " is in use by ", 0), 0u)
       << said;
   EXPECT_TRUE(said.ends_with("; nothing was done.\n")) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   first.clear();
-  EXPECT_TRUE(LockDataDirectories(dos, "morlend", &second)) << "once the first lets go";
+  EXPECT_TRUE(LockDataDirectories(dos, "morlend", nullptr, &second)) << "once the first lets go";
 }
 
 }  // namespace

@@ -41,4 +41,52 @@ int16_t DateToDayNumber(std::string_view date_text) {
   return static_cast<int16_t>(static_cast<uint16_t>(days & 0xFFFF));
 }
 
+std::string LongDateText(const LocalDateTime& now) {
+  std::string year = std::to_string(now.year);
+  if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
+  return TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + year;
+}
+
+namespace {
+
+bool LeapByFour(int year) { return year % 4 == 0; }
+
+// Days from 1 January of `from` to the given date.
+long DaysFrom(int from, int year, int month, int day) {
+  long days = 0;
+  for (int y = from; y < year; ++y) days += LeapByFour(y) ? 366 : 365;
+  for (int m = 1; m < month && m <= 12; ++m)
+    days += (m == 2 && LeapByFour(year)) ? 29 : kMonthDays[m - 1];
+  return days + day - 1;
+}
+
+}  // namespace
+
+uint16_t DaysSince1985(int year, int month, int day) {
+  if (year < 1985) return 0;
+  return static_cast<uint16_t>(DaysFrom(1985, year, month, day) & 0xFFFF);
+}
+
+int32_t DayStartSeconds(int year, int month, int day) {
+  return static_cast<int32_t>(DaysFrom(1970, year, month, day) * 86400 + 1);
+}
+
+void StampEntryDate(EntryRecord& entry, const LocalDateTime& now) {
+  switch (entry.layout().entry.date_form) {
+    case DateForm::kShortText: {
+      const std::string date = DateText(now);
+      entry.SetDateText(date);
+      entry.SetDayNumber(DateToDayNumber(date));
+      break;
+    }
+    case DateForm::kLongText:
+      entry.SetDateText(LongDateText(now));
+      entry.SetDayNumber(static_cast<int16_t>(DaysSince1985(now.year, now.month, now.day)));
+      break;
+    case DateForm::kSeconds:
+      entry.SetFileDate(DayStartSeconds(now.year, now.month, now.day));
+      break;
+  }
+}
+
 }  // namespace mrl

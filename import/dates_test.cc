@@ -34,5 +34,36 @@ TEST(DateText, TwoDigitsEachAlsoAfter1999) {
   EXPECT_EQ(DateText(t).size(), 8u);
 }
 
+// The later layouts' dates: the plain count of days since 01-01-1985 and
+// the day's 00:00:01 in seconds, both with every fourth year a leap year.
+TEST(LayoutDates, EachFormCountsAsItsBbsDoes) {
+  struct Case {
+    int year, month, day;
+    uint16_t days;
+    int32_t seconds;
+  };
+  const Case cases[] = {
+      {1988, 1, 1, 1095, 567993601}, {1988, 2, 29, 1154, 573091201}, {1988, 3, 1, 1155, 573177601},
+      {2000, 1, 1, 5478, 946684801}, {1984, 12, 31, 0, 473299201},
+  };
+  for (const Case& c : cases) {
+    const std::string what =
+        std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day);
+    EXPECT_EQ(DaysSince1985(c.year, c.month, c.day), c.days) << what;
+    EXPECT_EQ(DayStartSeconds(c.year, c.month, c.day), c.seconds) << what;
+  }
+  LocalDateTime t = TestNow();
+  EXPECT_EQ(LongDateText(t), "06-15-1994");
+
+  EntryRecord pre(PreLayout()), y2k(LayoutOf(LayoutFamily::kY2ka2)),
+      x(LayoutOf(LayoutFamily::k120));
+  for (EntryRecord* e : {&pre, &y2k, &x}) StampEntryDate(*e, t);
+  EXPECT_EQ(pre.DateText(), "06/15/94");
+  EXPECT_EQ(pre.DayNumber(), 3452);
+  EXPECT_EQ(y2k.DateText(), "06-15-1994");
+  EXPECT_EQ(y2k.DayNumber(), 3452);
+  EXPECT_EQ(x.FileDate(), DayStartSeconds(1994, 6, 15));
+}
+
 }  // namespace
 }  // namespace mrl

@@ -30,35 +30,130 @@ std::string LookUpUserName(RunContext& run, int16_t n) {
   users.Open();
   if (n < 0 || static_cast<uint32_t>(n) >= users.Size()) n = 1;
   users.Seek(static_cast<uint32_t>(n));
-  UserRecord user;
+  UserRecord user(*run.layout);
   ReadRecord(users, user);
   users.Close();
   return user.UserName();
 }
 
-int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source) {
+namespace {
+
+// The lines as the archive step or the listing left them; a FILE_ID.DIZ's
+// are cleaned of form feeds.
+void CleanLines(RunState& s, ExtendedSource source) {
+  if (source != ExtendedSource::kArchive) return;
+  for (size_t i = 0; i < s.ExtLineCount(); ++i) StripFormFeeds(s.ExtLineAt(i));
+}
+
+// An empty line before the last text line would end the description where
+// the BBS shows it; it becomes one blank.
+void BlankInnerEmptyLines(RunState& s) {
+  size_t last = 0;
+  for (size_t i = 0; i < s.ExtLineCount(); ++i) {
+    if (!s.ExtLineAt(i).empty()) last = i + 1;
+  }
+  for (size_t i = 0; i < last; ++i) {
+    if (s.ExtLineAt(i).empty()) s.ExtLineAt(i) = " ";
+  }
+}
+
+int32_t AppendToRecords(RunContext& run, ExtendedSource source) {
   RunState& s = run.state;
-  int32_t n = 1;
-  RecordFile extended(run.dos, s.General.DataPath() + "EXTENDED.DAT", ExtendedRecord::kSize);
+  const ExtendedLayout& layout = run.layout->extended;
+  if (layout.blank_inner_empty_lines) BlankInnerEmptyLines(s);
+  int32_t n = layout.copy_on_create ? 1 : 0;
+  RecordFile extended(run.dos, s.General.DataPath() + "EXTENDED.DAT", s.Extended.size());
   auto put_lines = [&s] {
-    for (size_t i = 0; i < s.ExtLine.size(); ++i) s.Extended.SetExtLine(static_cast<int>(i) + 1, s.ExtLine[i]);
+    for (size_t i = 0; i < s.ExtLineCount(); ++i)
+      s.Extended.SetExtLine(static_cast<int>(i) + 1, s.ExtLineAt(i));
   };
   put_lines();
   if (extended.OpenOrCreate()) {
     // A new EXTENDED.DAT starts with a copy in record 0, which nothing points to.
-    WriteRecord(extended, s.Extended);
+    if (layout.copy_on_create) WriteRecord(extended, s.Extended);
   } else {
     // Record numbers past 16 bits are kept whole in the 32-bit pointer.
     n = static_cast<int32_t>(extended.Size());
     extended.Seek(static_cast<uint32_t>(n));
   }
-  if (source == ExtendedSource::kArchive) {
-    for (std::string& line : s.ExtLine) StripFormFeeds(line);
-    put_lines();
-  }
+  CleanLines(s, source);
+  put_lines();
   WriteRecord(extended, s.Extended);
   extended.Close();
   return n;
+}
+
+// Each non-empty line as its length byte and characters, at the end of the
+// area's .EXT beside its .DIR file.
+int32_t AppendToStream(RunContext& run, ExtendedSource source, int16_t* text_size) {
+  RunState& s = run.state;
+  CleanLines(s, source);
+  const size_t capacity = run.layout->extended.line_capacity;
+  std::string bytes;
+  for (size_t i = 0; i < s.ExtLineCount(); ++i) {
+    const std::string& line = s.ExtLineAt(i);
+    if (line.empty()) continue;
+    const size_t length = std::min(line.size(), capacity);
+    bytes += static_cast<char>(length);
+    bytes.append(line, 0, length);
+  }
+  RecordFile stream(run.dos,
+                    s.Area.DirDirectory(s.General.DataPath()) + s.Area.AreaFileName() + ".EXT", 1);
+  stream.OpenOrCreate();
+  const uint32_t size = stream.Size();
+  stream.Seek(size);
+  stream.WriteBlock(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  stream.Close();
+  if (text_size != nullptr) *text_size = static_cast<int16_t>(bytes.size());
+  return static_cast<int32_t>(size) + 1;
+}
+
+// As the record or the stream holds them: each line cut to its field, and
+// in a stream only the lines it stores.
+std::vector<std::string> StoredLines(const RunContext& run) {
+  const RunState& s = run.state;
+  const ExtendedLayout& layout = run.layout->extended;
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < s.ExtLineCount(); ++i) {
+    const std::string& line = s.ExtLineAt(i);
+    if (layout.drop_empty_lines && line.empty()) continue;
+    lines.push_back(line.substr(0, layout.line_capacity));
+  }
+  return lines;
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source, int16_t* text_size) {
+  if (text_size != nullptr) *text_size = 0;
+  return run.layout->extended.form == ExtendedForm::kStream ? AppendToStream(run, source, text_size)
+                                                            : AppendToRecords(run, source);
+}
+
+int16_t FilePointsFor(const GeneralRecord& general, uint32_t size) {
+  const uint8_t divisor = general.PointDivisor();
+  uint32_t points = 0;
+  // A divisor of 0 gives no points rather than a division by zero.
+  if (divisor != 0) {
+    switch (general.layout().points) {
+      case PointsRule::kAlways: points = (size / divisor) / 1024; break;
+      case PointsRule::kBlocksWhenCredited:
+        if (general.FileCreditRatio()) points = (((size / 128) & 0xFFFF) / 8) / divisor;
+        break;
+      case PointsRule::kKilobytesWhenCredited:
+        if (general.FileCreditRatio()) points = (size / 1024) / divisor;
+        break;
+    }
+  }
+  return static_cast<int16_t>(static_cast<uint16_t>(points & 0xFFFF));
 }
 
 void BuildEntry(RunContext& run) {
@@ -76,16 +171,20 @@ void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver)
   RunState& s = run.state;
   Console& con = run.console;
   int32_t n = -1;
+  int16_t text_size = 0;
   const bool from_file_id = s.Config.SearchFileId() != 0 && s.DizFound;
+  // Where the layout stores nothing without a first line, the entry then
+  // points nowhere.
+  const bool storable = !run.layout->extended.needs_first_line || !s.ExtLine[0].empty();
+  if (!storable) s.ExtendedMark = false;
   if (run.read_only) {
     // What the record would hold, without writing it.
-    if (from_file_id) {
-      for (std::string& line : s.ExtLine) StripFormFeeds(line);
-    }
+    if (from_file_id) CleanLines(s, ExtendedSource::kArchive);
+  } else if (!storable) {
   } else if (from_file_id) {
-    n = AppendExtendedRecord(run, ExtendedSource::kArchive);
+    n = AppendExtendedRecord(run, ExtendedSource::kArchive, &text_size);
   } else if (s.ExtendedMark) {
-    n = AppendExtendedRecord(run, ExtendedSource::kListing);
+    n = AppendExtendedRecord(run, ExtendedSource::kListing, &text_size);
   }
 
   RecordFile upload(run.dos, s.Area.DownloadPath() + FileNameOnDisk(s.NameField), 1);
@@ -93,22 +192,19 @@ void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver)
   upload.OpenForReading();
   const uint32_t size = upload.Size();
 
-  const uint8_t divisor = s.General.PointDivisor();
-  // A divisor of 0 gives no points rather than a division by zero.
-  const uint32_t points = divisor == 0 ? 0 : (size / divisor) / 1024;
-  s.Entry.SetFilePoints(static_cast<int16_t>(static_cast<uint16_t>(points & 0xFFFF)));
-  s.Entry.SetReserved76(0);
-  s.Entry.SetTailBytes(static_cast<uint8_t>(size % 128));
-  s.Entry.SetBlocks(static_cast<uint16_t>((size / 128) & 0xFFFF));
+  s.Entry.SetFilePoints(FilePointsFor(s.General, size));
+  s.Entry.SetDownloaded(0);
+  s.Entry.SetFileSize(size);
 
   const int16_t uploader = UploaderNumberFrom(s.UploaderArgument);
   s.Entry.SetUploaderNum(uploader);
-  s.Entry.SetUploaderName(LookUpUserName(run, uploader));
+  const std::string owner = LookUpUserName(run, uploader);
+  s.Entry.SetUploaderName(run.layout->upper_case_names ? UpperCase(owner) : owner);
 
-  const std::string date = DateText(run.dos.clock().Now());
-  s.Entry.SetDateText(date);
-  s.Entry.SetDayNumber(DateToDayNumber(date));
+  StampEntryDate(s.Entry, run.dos.clock().Now());
   s.Entry.SetExtPointer(s.ExtendedMark ? n : -1);
+  s.Entry.SetExtTextSize(s.ExtendedMark ? text_size : 0);
+  // Validated: the SysOp imports the files.
   s.Entry.SetReserved135(0);
 
   con.GotoXY(kCountColumn, s.AreaRow);
@@ -127,14 +223,7 @@ void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver)
     event.text_lost = s.TextLost;
     event.size = size;
     event.description = s.Entry.Description();
-    if (s.ExtendedMark) {
-      // As the record holds them: each line cut to its field.
-      ExtendedRecord stored;
-      for (int i = 1; i <= ExtendedRecord::kLineCount; ++i) {
-        stored.SetExtLine(i, s.ExtLine[static_cast<size_t>(i) - 1]);
-        event.extended.push_back(stored.ExtLine(i));
-      }
-    }
+    if (s.ExtendedMark) event.extended = StoredLines(run);
     event.source = from_file_id ? TextSource::kFileId : TextSource::kListing;
     event.archiver = archiver;
     run.observer->EntryDone(event);

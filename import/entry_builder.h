@@ -20,9 +20,14 @@ void BuildEntry(RunContext& run);
 // observer with the entry.
 void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver = std::nullopt);
 
-// Appends the four extended lines to EXTENDED.DAT; returns the record
-// number the entry points to.
-int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source);
+// Appends the extended lines to the layout's store: one record of
+// EXTENDED.DAT, or the non-empty lines to the area's .EXT stream (whose
+// byte count goes to *text_size). Returns what the entry points to: the
+// record number, or the 1-based byte position.
+int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source, int16_t* text_size = nullptr);
+
+// The entry's points in the layout's rule for a file of `size` bytes.
+int16_t FilePointsFor(const GeneralRecord& general, uint32_t size);
 
 // UserName of USERS.DAT record n; record 1 when n is out of range.
 std::string LookUpUserName(RunContext& run, int16_t n);

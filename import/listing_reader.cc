@@ -107,8 +107,9 @@ std::string NormaliseName(std::string_view name_field) {
   return name;
 }
 
-SplitResult SplitDescription(std::string_view text) {
+SplitResult SplitDescription(std::string_view text, size_t line_count) {
   SplitResult out;
+  out.ExtLine.resize(line_count);
   const size_t length = text.size();
   if (length <= kLineWidth) {
     out.Description = std::string(text);
@@ -166,7 +167,7 @@ bool UploadExists(Dos& dos, const std::string& dos_name) {
 ListingVerdict ReadListingEntry(RunContext& run) {
   RunState& s = run.state;
   TextReader& listing = *s.Listing;
-  for (auto& line : s.ExtLine) line.clear();
+  for (size_t i = 0; i < s.ExtLineCount(); ++i) s.ExtLineAt(i).clear();
   s.EntryLine = listing.Line();
   s.EntryStart = listing.LineStart();
   s.TextLost = 0;
@@ -252,7 +253,7 @@ ListingVerdict ReadListingEntry(RunContext& run) {
 }
 
 void SplitDescriptionInto(RunState& state) {
-  SplitResult split = SplitDescription(state.DescriptionText);
+  SplitResult split = SplitDescription(state.DescriptionText, state.ExtLineCount());
   size_t kept = split.Description.size();
   for (const std::string& line : split.ExtLine) kept += line.size();
   if (HasText(std::string_view(state.DescriptionText)
@@ -260,7 +261,8 @@ void SplitDescriptionInto(RunState& state) {
     state.TextLost |= kSplitRest;
   }
   state.Description = std::move(split.Description);
-  state.ExtLine = std::move(split.ExtLine);
+  for (size_t i = 0; i < state.ExtLineCount(); ++i)
+    state.ExtLineAt(i) = std::move(split.ExtLine[i]);
   state.ExtendedMark = split.ExtendedMark;
 }
 
@@ -271,10 +273,10 @@ void ReadContinuationLines(RunContext& run) {
   bool cut = false;
   while (NextContinuation(run, &text, &cut)) {
     if (cut) s.TextLost |= kContinuationOver50;
-    // A fifth and later continuation line is read and dropped.
-    if (n < s.ExtLine.size()) {
-      if (HasText(s.ExtLine[n])) s.TextLost |= kContinuationOverSplit;
-      s.ExtLine[n] = text;
+    // A line past the layout's last is read and dropped.
+    if (n < s.ExtLineCount()) {
+      if (HasText(s.ExtLineAt(n))) s.TextLost |= kContinuationOverSplit;
+      s.ExtLineAt(n) = text;
     } else if (HasText(text)) {
       s.TextLost |= kContinuationExtra;
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/run_context.h"
 
@@ -18,11 +19,12 @@ std::string NormaliseName(std::string_view name_field);
 
 struct SplitResult {
   std::string Description;
-  std::array<std::string, 4> ExtLine;
+  std::vector<std::string> ExtLine;
   bool ExtendedMark = false;
 };
-// Breaks a description longer than 50 characters at blank ! , ; ?
-SplitResult SplitDescription(std::string_view text);
+// Breaks a description longer than 50 characters at blank ! , ; ? into the
+// Description and line_count extended lines.
+SplitResult SplitDescription(std::string_view text, size_t line_count = 4);
 
 // The name as it names a file on disk: trailing blanks dropped. Empty when
 // the name could reach outside the download directory (a separator, a drive

@@ -74,7 +74,7 @@ TEST(SplitDescription, LongRunWithoutBreakIsCutAt50) {
     const char* what;
     std::string text;
     std::string description;
-    std::array<std::string, 4> ext;
+    std::vector<std::string> ext;
   } cases[] = {
       {"a 60-character URL alone", url, url.substr(0, 50), {url.substr(50), "", "", ""}},
       {"a URL after a word", "URL: " + url, "URL: ", {url.substr(0, 50), url.substr(50), "", ""}},

@@ -4,6 +4,7 @@
 
 #include "import/entry_builder.h"
 #include "import/failure_line.h"
+#include "import/layout_decision.h"
 #include "import/morlend_arguments.h"
 #include "import/morlend_check.h"
 #include "import/run_driver.h"
@@ -27,6 +28,8 @@ std::string MorlendUsage() {
          "                   writing nothing (status 0 no trap, 1 a trap)\n"
          "  --report FILE    write a JSON report of the run (or the check) to FILE\n"
          "                   (\"-\": stdout; a pipe or device is written straight)\n"
+         "  --layout NAME    the BBS's record layout: pre, y2ka2, 1.20, 1.20h or 1.40\n"
+         "                   (1.35 too), for a tree whose files do not tell it\n"
          "  --archiver-timeout SECONDS\n"
          "                   end an archiver still running after SECONDS (default 60)\n"
          "  --user NAME      run as root: run as user NAME (default: the owner of the\n"
@@ -51,6 +54,14 @@ void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOpti
     options->report = value;
     return true;
   });
+  command_line.AddValue("layout", 0, [options](const std::string& value, std::string* error) {
+    options->layout = LayoutNamed(value == "1.35" ? "1.40" : value);
+    if (options->layout == nullptr) {
+      *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
+      return false;
+    }
+    return true;
+  });
   command_line.AddValue("archiver-timeout", 0, [options](const std::string& value, std::string* error) {
     int seconds = 0;
     for (const char c : value) {
@@ -73,15 +84,30 @@ void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOpti
 RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>& arguments,
                       const MorlendOptions& options) {
   if (options.check) return RunOutcome{RunCheck(dos, arguments, options), false, {}};
+  // Told before anything is written; a tree of no layout, or of two, is
+  // left as it is.
+  // A break meanwhile is raised inside the run, which reports it.
+  const LayoutDecision layout = [&] {
+    const BreakHold hold;
+    return DecideLayout(dos, options.layout);
+  }();
+  if (layout.refused()) {
+    console.Finish();
+    return RunOutcome{1, true, "morlend: " + layout.refusal};
+  }
   ReportStart start;
   RunRecorder recorder;
-  if (!options.report.empty()) start = ReportStartNow(dos, false, options.command_line);
+  if (!options.report.empty()) {
+    start = ReportStartNow(dos, false, options.command_line);
+    start.layout = layout.layout->name;
+  }
   RunState state;
   RunLog log(dos, dos.clock());
   const std::unique_ptr<ProcessLauncher> launcher =
       NewSpawnLauncher(options.archiver_timeout_seconds);
   ProgramRunner runner(dos, *launcher);
   RunContext run{dos, console, log, state, &runner};
+  run.layout = layout.layout;
   if (!options.report.empty()) run.observer = &recorder;
   ExitChain chain;
   RunDriver driver(run, chain);

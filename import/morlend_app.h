@@ -2,18 +2,18 @@
 // program's main only supplies the host; tests supply their own.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include <ostream>
-
+#include "bbsfiles/layout.h"
 #include "import/trap_checks.h"
-#include "runtime/command_line.h"
 #include "runner/process_launcher.h"
+#include "runtime/command_line.h"
 #include "runtime/dos.h"
 #include "runtime/host_options.h"
-#include "screen/text_encoding.h"
 #include "screen/console.h"
+#include "screen/text_encoding.h"
 
 namespace mrl {
 
@@ -42,6 +42,9 @@ struct MorlendOptions {
   std::ostream* err = nullptr;  // a report that cannot be written; standard error when null
   // The time bound of every archiver run.
   int archiver_timeout_seconds = kDefaultTimeLimitSeconds;
+  // --layout NAME: the BBS's record layout, for a tree whose files do not
+  // tell it; none to tell it from the files.
+  const Layout* layout = nullptr;
 };
 
 // MORLEND's options table: the host options, its own, and a negative

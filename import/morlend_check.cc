@@ -9,14 +9,16 @@
 
 #include "import/archive_step.h"
 #include "import/failure_line.h"
+#include "import/layout_decision.h"
 #include "import/morlend_arguments.h"
 #include "import/run_driver.h"
 #include "import/run_report.h"
 #include "runner/program_runner.h"
+#include "runtime/ctrl_break.h"
 #include "runtime/exit_chain.h"
-#include "screen/text_encoding.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
+#include "screen/text_encoding.h"
 
 namespace mrl {
 namespace {
@@ -121,7 +123,16 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   std::ostream& host_out = options.out ? *options.out : std::cout;
   std::ostringstream out;  // code page 437, like the texts it shows
   std::ostream& err = options.err ? *options.err : std::cerr;
-  const ReportStart start = ReportStartNow(dos, true, options.command_line);
+  const LayoutDecision layout = [&] {
+    const BreakHold hold;
+    return DecideLayout(dos, options.layout);
+  }();
+  if (layout.refused()) {
+    err << "morlend: " << layout.refusal << "\n";
+    return 1;
+  }
+  ReportStart start = ReportStartNow(dos, true, options.command_line);
+  start.layout = layout.layout->name;
 
   PrivateDirectory scratch(dos.fs(), options.scratch_base);
   if (scratch.path().empty()) {
@@ -140,6 +151,7 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   run.work_directory = scratch.path();
   run.observer = &recorder;
   run.read_only = true;
+  run.layout = layout.layout;
 
   ExitChain chain;
   RunDriver driver(run, chain);
@@ -152,6 +164,7 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
   scope.listing_name = state.ListingName;
   scope.extended_needed = recorder.ExtendedNeeded();
   scope.areas = &recorder.areas();
+  scope.layout = layout.layout;
   std::vector<Trap> traps;
   if (failure.code != dos::kCtrlBreak) traps = FindTreeTraps(dos, scope);
   AddListingDuplicates(recorder, traps);
@@ -159,6 +172,7 @@ int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendO
 
   out << "Morlend check of " << start.directory << ": listing " << state.ListingName << ", uploader "
       << UploaderNumberFrom(state.UploaderArgument) << "; nothing is written.\n";
+  out << "Layout: " << LayoutTitle(*layout.layout) << "\n";
   PrintCheckAreas(recorder, out);
   out << "A run would import " << state.UploadedCount << " file(s), with " << state.DuplicateCount
       << " duplicate(s) and " << recorder.Count(EntryVerdict::kMissing) << " missing.\n";

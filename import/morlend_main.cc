@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), host.drives);
   // Once RENEGADE.DAT is read, the data it names is locked too.
   std::vector<std::unique_ptr<mrl::RunLock>> data_locks;
-  if (!mrl::LockDataDirectories(dos, "morlend", &data_locks)) return 1;
+  if (!mrl::LockDataDirectories(dos, "morlend", options.layout, &data_locks)) return 1;
   mrl::Console console;
   // Quiet: the plain text is held back and shown only for a failed run.
   std::string held;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bbsfiles/layout.h"
 #include "import/run_log.h"
 #include "import/run_observer.h"
 #include "import/run_state.h"
@@ -28,6 +29,9 @@ struct RunContext {
   bool read_only = false;
   // Where FILE_ID.DIZ is extracted; empty for the run's own work directory.
   std::string work_directory{};
+  // The BBS's record layout, decided before the run started; every record
+  // the run reads or writes has its sizes and offsets.
+  const Layout* layout = &PreLayout();
 };
 
 }  // namespace mrl

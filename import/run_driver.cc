@@ -66,6 +66,7 @@ void RunDriver::Start(const std::vector<std::string>& arguments) {
   s.CurrentFileName = kConfigFileName;
   s.Config = LoadRunConfig(run_.dos);
 
+  s.UseLayout(*run_.layout);
   s.CurrentFileName = "RENEGADE.DAT";
   ReadFirstRecord(run_.dos, s.CurrentFileName, s.General.bytes());
   s.General.SetTempPath(WorkDirectoryFrom(s.General.TempPath()));
@@ -74,7 +75,7 @@ void RunDriver::Start(const std::vector<std::string>& arguments) {
   ReadFirstRecord(run_.dos, s.CurrentFileName, s.Scheme.bytes());
 
   s.CurrentFileName = s.General.DataPath() + "FBASES.DAT";
-  s.FileBases = std::make_unique<RecordFile>(run_.dos, s.CurrentFileName, FileAreaRecord::kSize);
+  s.FileBases = std::make_unique<RecordFile>(run_.dos, s.CurrentFileName, s.Area.size());
   s.FileBases->Open();
 
   con.TextColor(color::kWhite);
@@ -110,14 +111,16 @@ void RunDriver::ResetArea() {
   s.AreaCount = 0;
 }
 
-// The next area record, and its .DIR file made where it is missing. The
-// check only reads what is there: a missing .DIR file stays closed, empty.
+// The next area record, and its .DIR file made where it is missing: in
+// DataPath, or in the download path for an area with flag 04h. The check
+// only reads what is there: a missing .DIR file stays closed, empty.
 void RunDriver::OpenAreaFile() {
   RunState& s = run_.state;
   ReadRecord(*s.FileBases, s.Area);
   ++s.AreaNumber;
   s.DirFile = std::make_unique<RecordFile>(
-      run_.dos, s.General.DataPath() + s.Area.AreaFileName() + ".DIR", FileEntryRecord::kSize);
+      run_.dos, s.Area.DirDirectory(s.General.DataPath()) + s.Area.AreaFileName() + ".DIR",
+      s.Entry.size());
   if (run_.read_only) {
     s.DirFile->TryOpenForReading();
   } else {

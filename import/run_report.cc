@@ -88,6 +88,7 @@ Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const 
   doc["ended"] = TimeText(end.ended);
   doc["command_line"] = start.command_line;
   doc["directory"] = start.directory;
+  doc["layout"] = start.layout;
   doc["listing"] = TextJson(state.ListingName);
   doc["uploader"] = UploaderNumberFrom(state.UploaderArgument);
 

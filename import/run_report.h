@@ -21,6 +21,7 @@ struct ReportStart {
   bool check = false;
   std::vector<std::string> command_line;  // the program's name first
   std::string directory;                  // the BBS main directory
+  std::string layout;                     // the record layout's name
   LocalDateTime started;
 };
 

@@ -19,4 +19,13 @@ std::string WorkDirectoryFrom(const std::string& temp_path) {
   return work;
 }
 
+void RunState::UseLayout(const Layout& layout) {
+  General = GeneralRecord(layout);
+  Area = FileAreaRecord(layout);
+  Entry = EntryRecord(layout);
+  Extended = ExtendedRecord(layout);
+  const auto lines = static_cast<size_t>(layout.extended.line_count);
+  ExtLineMore.assign(lines > ExtLine.size() ? lines - ExtLine.size() : 0, std::string());
+}
+
 }  // namespace mrl

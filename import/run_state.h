@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "bbsfiles/entry_record.h"
 #include "bbsfiles/extended_record.h"
 #include "bbsfiles/file_area_record.h"
-#include "bbsfiles/file_entry_record.h"
 #include "bbsfiles/general_record.h"
 #include "bbsfiles/scheme_record.h"
 #include "config/config_record.h"
@@ -39,7 +39,7 @@ struct RunState {
 
   // Receives every .DIR record read and is then filled in for each new
   // entry, so bytes nobody sets carry over as the BBS expects.
-  FileEntryRecord Entry;
+  EntryRecord Entry;
   ExtendedRecord Extended;
 
   // Per area: every name the .DIR file holds, for the duplicate test of
@@ -64,6 +64,8 @@ struct RunState {
   std::string DescriptionText;
   std::string Description;
   std::array<std::string, 4> ExtLine;
+  // Lines 5 on, where the layout's extended store holds more than four.
+  std::vector<std::string> ExtLineMore;
   bool ExtendedMark = false;
   // The archive step read a FILE_ID.DIZ (a search that found none leaves
   // the listing's description and this clear).
@@ -83,6 +85,17 @@ struct RunState {
   std::unique_ptr<RecordFile> FileBases;  // FBASES.DAT
   std::unique_ptr<RecordFile> DirFile;    // the area's .DIR
   std::unique_ptr<TextReader> Listing;
+
+  // Extended line i (0-based) of the ExtLineCount() the layout holds.
+  size_t ExtLineCount() const { return ExtLine.size() + ExtLineMore.size(); }
+  std::string& ExtLineAt(size_t i) {
+    return i < ExtLine.size() ? ExtLine[i] : ExtLineMore[i - ExtLine.size()];
+  }
+  const std::string& ExtLineAt(size_t i) const {
+    return i < ExtLine.size() ? ExtLine[i] : ExtLineMore[i - ExtLine.size()];
+  }
+  // The records in the layout's sizes, empty, and room for its lines.
+  void UseLayout(const Layout& layout);
 };
 
 // "12 file(s) uploaded and 3 duplicate(s)."

@@ -77,13 +77,22 @@ void SendSysOpNotice(RunContext& run) {
 
   // With no USERS.DAT no SysOp name is known: the mail still goes to
   // user 1, with empty names.
-  UserRecord sysop;
+  UserRecord sysop(*run.layout);
   MailPartyBlock recipient;
   recipient.SetUserNumber(1);
   if (ReadUserRecord(run, 1, sysop) == 0) {
-    recipient.SetFirstName(sysop.UserName());
-    recipient.SetSecondName(sysop.SecondName());
-    recipient.SetThirdName(sysop.UserName());
+    // In upper case where the BBS's own mail writes its names so.
+    auto name = [&run](std::string text) {
+      if (run.layout->upper_case_names) {
+        for (char& c : text) {
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+      }
+      return text;
+    };
+    recipient.SetFirstName(name(sysop.UserName()));
+    recipient.SetSecondName(name(sysop.SecondName()));
+    recipient.SetThirdName(name(sysop.UserName()));
   }
   header.SetRecipient(recipient);
 

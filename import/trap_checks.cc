@@ -57,7 +57,8 @@ bool ReadBytes(Dos& dos, const std::string& dos_name, size_t offset, size_t coun
 template <class R>
 bool ReadRecordAt(Dos& dos, const std::string& dos_name, size_t index, R* record) {
   std::string bytes;
-  if (!ReadBytes(dos, dos_name, index * R::kSize, R::kSize, &bytes) || bytes.size() != R::kSize) {
+  const size_t size = record->bytes().size();
+  if (!ReadBytes(dos, dos_name, index * size, size, &bytes) || bytes.size() != size) {
     return false;
   }
   std::copy(bytes.begin(), bytes.end(), record->bytes().begin());
@@ -103,14 +104,15 @@ bool HasTab(const EntryEvent& e) {
 
 class TrapFinder {
  public:
-  TrapFinder(Dos& dos, const TrapScope& scope) : dos_(dos), scope_(scope) {}
+  TrapFinder(Dos& dos, const TrapScope& scope)
+      : dos_(dos), scope_(scope), general_(*scope.layout) {}
 
   std::vector<Trap> Run() {
     if (!ReadRecordAt(dos_, "RENEGADE.DAT", 0, &general_)) return {};
     ReadRecordAt(dos_, kConfigFileName, 0, &config_);
     const std::string data_path = general_.DataPath();
     for (size_t i = 0;; ++i) {
-      FileAreaRecord area;
+      FileAreaRecord area(*scope_.layout);
       if (!ReadRecordAt(dos_, data_path + "FBASES.DAT", i, &area)) break;
       areas_.push_back(area);
     }
@@ -276,7 +278,7 @@ class TrapFinder {
     const std::string area_text =
         "area " + std::to_string(i + 1) + " " + Quoted(WithoutCodes(area.AreaName()));
 
-    CheckWritable(general_.DataPath() + area.AreaFileName() + ".DIR",
+    CheckWritable(area.DirDirectory(general_.DataPath()) + area.AreaFileName() + ".DIR",
                   "a run ends with error 5 at " + area_text);
 
     const Look dir = LookUp(dos_, download);

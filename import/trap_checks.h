@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bbsfiles/layout.h"
 #include "import/run_recorder.h"
 #include "runtime/dos.h"
 
@@ -36,6 +37,8 @@ struct TrapScope {
   // From the check's run: each area's listing as the run read it, entry by
   // entry, so a listing's traps tell what the run does with each line.
   const std::vector<RecordedArea>* areas = nullptr;
+  // The tree's record layout.
+  const Layout* layout = &PreLayout();
 };
 
 // The traps of the tree in the current directory (RENEGADE.DAT there);

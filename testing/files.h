@@ -40,29 +40,36 @@ std::map<std::string, std::string> TreeState(const std::string& root, unsigned p
 
 template <class R>
 std::string RecordBytes(const R& r) {
-  return std::string(reinterpret_cast<const char*>(r.bytes().data()), R::kSize);
+  return std::string(reinterpret_cast<const char*>(r.bytes().data()), r.bytes().size());
 }
 
 template <class R>
 void WriteRecordsTo(const std::filesystem::path& path, const std::vector<R>& records) {
   std::string bytes;
-  bytes.reserve(records.size() * R::kSize);
   for (const R& r : records) bytes += RecordBytes(r);
   WriteFileBytes(path, bytes);
 }
 
-// The whole records of a file; *trailing_bytes gets what follows the last.
+// The whole records of a file, each read into a copy of `blank` (which
+// gives the record's size and layout); *trailing_bytes gets what follows
+// the last.
+template <class R>
+std::vector<R> ReadRecordsFrom(const std::filesystem::path& path, const R& blank,
+                               size_t* trailing_bytes = nullptr) {
+  const std::string bytes = ReadFileBytes(path);
+  const size_t size = blank.bytes().size();
+  std::vector<R> records(bytes.size() / size, blank);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const char* from = bytes.data() + i * size;
+    std::copy(from, from + size, reinterpret_cast<char*>(records[i].bytes().data()));
+  }
+  if (trailing_bytes != nullptr) *trailing_bytes = bytes.size() % size;
+  return records;
+}
 template <class R>
 std::vector<R> ReadRecordsFrom(const std::filesystem::path& path,
                                size_t* trailing_bytes = nullptr) {
-  const std::string bytes = ReadFileBytes(path);
-  std::vector<R> records(bytes.size() / R::kSize);
-  for (size_t i = 0; i < records.size(); ++i) {
-    const char* from = bytes.data() + i * R::kSize;
-    std::copy(from, from + R::kSize, reinterpret_cast<char*>(records[i].bytes().data()));
-  }
-  if (trailing_bytes != nullptr) *trailing_bytes = bytes.size() % R::kSize;
-  return records;
+  return ReadRecordsFrom(path, R(), trailing_bytes);
 }
 
 }  // namespace mrl

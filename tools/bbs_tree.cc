@@ -57,11 +57,24 @@ FileEntryRecord MakeEntry(std::string_view file_name, std::string_view descripti
   return e;
 }
 
-BbsTree::BbsTree(fs::path root) : root_(std::move(root)) {
+namespace {
+
+const Layout& LayoutOfTree(const fs::path& root, const Layout* named) {
+  if (named != nullptr) return *named;
+  std::error_code ec;
+  const auto size = fs::file_size(root / "RENEGADE.DAT", ec);
+  const Layout* found = ec ? nullptr : LayoutOfSystemSize(size);
+  return found != nullptr ? *found : PreLayout();
+}
+
+}  // namespace
+
+BbsTree::BbsTree(fs::path root, const Layout* layout)
+    : root_(std::move(root)), layout_(&LayoutOfTree(root_, layout)), general_(*layout_) {
   fs::create_directories(root_);
   // An existing tree: its readers need the DataPath it was written with.
   if (fs::exists(root_ / "RENEGADE.DAT")) {
-    const auto records = ReadRecordsFrom<GeneralRecord>(root_ / "RENEGADE.DAT");
+    const auto records = ReadRecordsFrom(root_ / "RENEGADE.DAT", GeneralRecord(*layout_));
     if (!records.empty()) general_ = records.front();
   }
 }
@@ -97,14 +110,15 @@ fs::path BbsTree::DataFile(std::string_view name) const {
 
 void BbsTree::WriteGeneral(std::string_view data_path, std::string_view msg_path,
                            std::string_view temp_path, uint8_t point_divisor) {
-  CheckFits("DataPath", data_path, GeneralRecord::kDataPathCapacity);
-  CheckFits("MsgPath", msg_path, GeneralRecord::kMsgPathCapacity);
-  CheckFits("TempPath", temp_path, GeneralRecord::kTempPathCapacity);
-  GeneralRecord rec;
+  CheckFits("DataPath", data_path, layout_->system.data_path.capacity);
+  CheckFits("MsgPath", msg_path, layout_->system.msg_path.capacity);
+  CheckFits("TempPath", temp_path, layout_->system.temp_path.capacity);
+  GeneralRecord rec(*layout_);
   rec.SetDataPath(data_path);
   rec.SetMsgPath(msg_path);
   rec.SetTempPath(temp_path);
   rec.SetPointDivisor(point_divisor);
+  rec.SetFileCreditRatio(true);
   WriteGeneral(rec);
   for (std::string_view dir : {data_path, msg_path, temp_path}) {
     if (EndsInSeparator(dir)) fs::create_directories(HostPath(dir));
@@ -117,6 +131,12 @@ void BbsTree::WriteGeneral(std::string_view data_path, std::string_view msg_path
 void BbsTree::WriteGeneral(const GeneralRecord& rec) {
   general_ = rec;
   WriteRecordsTo(root_ / "RENEGADE.DAT", std::vector<GeneralRecord>{rec});
+}
+
+void BbsTree::SetFileCreditRatio(bool on) {
+  GeneralRecord rec = general_;
+  rec.SetFileCreditRatio(on);
+  WriteGeneral(rec);
 }
 
 std::array<uint8_t, 10> BbsTree::DefaultColors() {
@@ -133,11 +153,18 @@ void BbsTree::WriteScheme(const SchemeRecord& rec) {
   WriteRecordsTo(DataFile("SCHEME.DAT"), std::vector<SchemeRecord>{rec});
 }
 
-FileAreaRecord BbsTree::MakeArea(const AreaSpec& area) {
-  CheckFits("AreaName", area.name, FileAreaRecord::kAreaNameCapacity);
-  CheckFits("AreaFileName", area.file_name, FileAreaRecord::kAreaFileNameCapacity);
-  CheckFits("DownloadPath", area.download_path, FileAreaRecord::kDownloadPathCapacity);
-  FileAreaRecord rec;
+FileAreaRecord BbsTree::MakeArea(const AreaSpec& area) { return MakeAreaIn(PreLayout(), area); }
+
+FileAreaRecord BbsTree::MakeLayoutArea(const AreaSpec& area) const {
+  return MakeAreaIn(*layout_, area);
+}
+
+FileAreaRecord BbsTree::MakeAreaIn(const Layout& layout, const AreaSpec& area) {
+  const AreaLayout& a = layout.area;
+  CheckFits("AreaName", area.name, a.name.capacity);
+  CheckFits("AreaFileName", area.file_name, a.file_name.capacity);
+  CheckFits("DownloadPath", area.download_path, a.download_path.capacity);
+  FileAreaRecord rec(layout);
   rec.SetAreaName(area.name);
   rec.SetAreaFileName(area.file_name);
   rec.SetDownloadPath(area.download_path);
@@ -148,7 +175,7 @@ FileAreaRecord BbsTree::MakeArea(const AreaSpec& area) {
 void BbsTree::WriteAreas(const std::vector<AreaSpec>& areas) {
   std::vector<FileAreaRecord> records;
   for (const AreaSpec& area : areas) {
-    records.push_back(MakeArea(area));
+    records.push_back(MakeLayoutArea(area));
     if (EndsInSeparator(area.download_path)) fs::create_directories(HostPath(area.download_path));
   }
   WriteAreaRecords(records);
@@ -159,11 +186,12 @@ void BbsTree::WriteAreaRecords(const std::vector<FileAreaRecord>& areas) {
 }
 
 void BbsTree::WriteUsers(const std::vector<UserSpec>& users) {
-  std::vector<UserRecord> records(1);  // record 0: the BBS's blank template user
+  // record 0: the BBS's blank template user
+  std::vector<UserRecord> records(1, UserRecord(*layout_));
   for (const UserSpec& user : users) {
     CheckFits("UserName", user.name, UserRecord::kUserNameCapacity);
     CheckFits("SecondName", user.second_name, UserRecord::kSecondNameCapacity);
-    UserRecord rec;
+    UserRecord rec(*layout_);
     rec.SetUserName(user.name);
     rec.SetSecondName(user.second_name);
     rec.SetMailWaiting(user.mail_waiting);
@@ -220,7 +248,98 @@ std::vector<ExtendedRecord> BbsTree::ReadExtended() const {
 }
 
 std::vector<UserRecord> BbsTree::ReadUsers() const {
-  return ReadRecordsFrom<UserRecord>(DataFile("USERS.DAT"));
+  return ReadRecordsFrom(DataFile("USERS.DAT"), UserRecord(*layout_));
+}
+
+std::vector<EntryRecord> BbsTree::ReadEntries(std::string_view dir_text) const {
+  return ReadRecordsFrom(HostPath(dir_text), EntryRecord(*layout_));
+}
+
+std::string BbsTree::DirText(const AreaSpec& area) const {
+  return ((area.flags & FileAreaRecord::kDirInDownloadPathFlag) ? area.download_path
+                                                                : data_path()) +
+         area.file_name + ".DIR";
+}
+
+std::string BbsTree::ExtText(const AreaSpec& area) const {
+  std::string text = DirText(area);
+  return text.replace(text.size() - 4, 4, ".EXT");
+}
+
+EntryRecord BbsTree::MakeLayoutEntry(std::string_view file_name, std::string_view description,
+                                     uint32_t size, std::string_view uploader, int month, int day,
+                                     int year) const {
+  EntryRecord e(*layout_);
+  e.SetFileName(PaddedEntryName(file_name));
+  e.SetDescription(description);
+  e.SetFilePoints(static_cast<int16_t>(size / 1024));
+  e.SetFileSize(size);
+  e.SetUploaderNum(1);
+  std::string owner(uploader);
+  if (layout_->upper_case_names) {
+    for (char& c : owner) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  e.SetUploaderName(owner);
+  auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
+  // Days from 01-01-1970 to the date, each year divisible by 4 a leap year.
+  auto days_from = [](int from, int y, int m, int d) {
+    static constexpr int kMonths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    long days = 0;
+    for (int k = from; k < y; ++k) days += k % 4 == 0 ? 366 : 365;
+    for (int k = 1; k < m; ++k) days += (k == 2 && y % 4 == 0) ? 29 : kMonths[k - 1];
+    return days + d - 1;
+  };
+  switch (layout_->entry.date_form) {
+    case DateForm::kShortText: {
+      // The pre-Y2K count: a leap year's extra day counted for all its dates.
+      const long leap = (year % 4 == 0 && month <= 2) ? 1 : 0;
+      e.SetDateText(two(month) + "/" + two(day) + "/" + two(year % 100));
+      e.SetDayNumber(static_cast<int16_t>(days_from(1985, year, month, day) + leap));
+      break;
+    }
+    case DateForm::kLongText:
+      e.SetDateText(two(month) + "-" + two(day) + "-" + std::to_string(year));
+      e.SetDayNumber(static_cast<int16_t>(days_from(1985, year, month, day)));
+      break;
+    case DateForm::kSeconds:
+      e.SetFileDate(static_cast<int32_t>(days_from(1970, year, month, day) * 86400 + 1));
+      break;
+  }
+  e.SetExtPointer(FileEntryRecord::kNoExtended);
+  return e;
+}
+
+void BbsTree::WriteEntries(const AreaSpec& area, std::vector<TreeEntry> entries) {
+  const ExtendedLayout& x = layout_->extended;
+  std::vector<EntryRecord> records;
+  for (TreeEntry& t : entries) {
+    if (!t.extended.empty()) {
+      if (x.form == ExtendedForm::kRecords) {
+        const fs::path file = DataFile("EXTENDED.DAT");
+        ExtendedRecord rec(*layout_);
+        for (size_t i = 0; i < t.extended.size(); ++i)
+          rec.SetExtLine(static_cast<int>(i) + 1, t.extended[i]);
+        std::string bytes = ReadFileIfExists(file).value_or("");
+        if (bytes.empty() && x.copy_on_create) bytes = RecordBytes(rec);
+        t.entry.SetExtPointer(static_cast<int32_t>(bytes.size() / rec.size()));
+        WriteFileBytes(file, bytes + RecordBytes(rec));
+      } else {
+        const fs::path file = HostPath(ExtText(area));
+        std::string bytes = ReadFileIfExists(file).value_or("");
+        std::string text;
+        for (const std::string& line : t.extended) {
+          if (line.empty()) continue;
+          text += static_cast<char>(line.size());
+          text += line;
+        }
+        t.entry.SetExtPointer(static_cast<int32_t>(bytes.size()) + 1);
+        t.entry.SetExtTextSize(static_cast<int16_t>(text.size()));
+        WriteFileBytes(file, bytes + text);
+      }
+    }
+    records.push_back(t.entry);
+  }
+  WriteRecordsTo(HostPath(DirText(area)), records);
 }
 
 ConfigRecord BbsTree::ReadConfig() const {

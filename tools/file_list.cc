@@ -4,13 +4,15 @@
 #include <cstdio>
 #include <optional>
 
+#include "bbsfiles/entry_record.h"
 #include "bbsfiles/extended_record.h"
 #include "bbsfiles/file_area_record.h"
 #include "bbsfiles/file_entry_record.h"
 #include "bbsfiles/general_record.h"
 #include "bbsfiles/record_io.h"
-#include "runtime/error.h"
+#include "import/layout_decision.h"
 #include "report/report_json.h"
+#include "runtime/error.h"
 #include "runtime/record_file.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
@@ -51,7 +53,8 @@ int64_t TrailingBytes(Dos& dos, const std::string& name, size_t record_size) {
 // EXTENDED.DAT, opened when an entry first points into it.
 class ExtendedFile {
  public:
-  ExtendedFile(Dos& dos, std::string name) : file_(dos, std::move(name), ExtendedRecord::kSize) {}
+  ExtendedFile(Dos& dos, std::string name, const Layout& layout)
+      : file_(dos, std::move(name), ExtendedRecord::SizeIn(layout)), layout_(layout) {}
 
   // The record, or a note on why there is none.
   std::optional<ExtendedRecord> Get(int32_t number, std::string* note) {
@@ -70,7 +73,7 @@ class ExtendedFile {
               std::to_string(count_) + " records)";
       return std::nullopt;
     }
-    ExtendedRecord rec;
+    ExtendedRecord rec(layout_);
     file_.Seek(static_cast<uint32_t>(number));
     ReadRecord(file_, rec);
     return rec;
@@ -78,14 +81,69 @@ class ExtendedFile {
 
  private:
   RecordFile file_;
+  const Layout& layout_;
   bool tried_ = false;
   int open_error_ = 0;
   uint32_t count_ = 0;
 };
 
-// The file's size in bytes: whole 128-byte blocks and the last one's bytes.
-uint32_t EntrySize(const FileEntryRecord& e) {
-  return static_cast<uint32_t>(e.Blocks()) * 128 + e.TailBytes();
+// The lines of an entry's extended description from the layout's store:
+// every line of its EXTENDED.DAT record, or the lines of its stretch of the
+// area's .EXT stream. Empty, with a note, when they cannot be read.
+std::vector<std::string> ExtendedLines(Dos& dos, const EntryRecord& e, const std::string& ext_name,
+                                       ExtendedFile& extended, std::string* note) {
+  std::vector<std::string> lines;
+  if (e.ExtPointer() < 0) return lines;
+  if (e.layout().extended.form == ExtendedForm::kRecords) {
+    if (const auto rec = extended.Get(e.ExtPointer(), note)) {
+      for (int n = 1; n <= rec->LineCount(); ++n) lines.push_back(rec->ExtLine(n));
+    }
+    return lines;
+  }
+  RecordFile stream(dos, ext_name, 1);
+  if (const int rc = stream.TryOpen(); rc != 0) {
+    *note = ext_name + ": " + ErrorText(static_cast<uint16_t>(rc));
+    return lines;
+  }
+  const uint32_t size = stream.Size();
+  const auto start = static_cast<uint32_t>(e.ExtPointer() - 1);
+  const auto length = static_cast<uint32_t>(std::max<int16_t>(e.ExtTextSize(), 0));
+  if (e.ExtPointer() < 1 || start > size || length > size - start) {
+    *note = "extended text at " + std::to_string(e.ExtPointer()) + " is not in " + ext_name + " (" +
+            std::to_string(size) + " bytes)";
+    stream.Close();
+    return lines;
+  }
+  std::vector<uint8_t> bytes(length);
+  stream.Seek(start);
+  for (uint8_t& b : bytes) stream.Read(std::span<uint8_t>(&b, 1));
+  stream.Close();
+  for (size_t p = 0; p < bytes.size();) {
+    const size_t n = std::min<size_t>(bytes[p], bytes.size() - p - 1);
+    lines.emplace_back(reinterpret_cast<const char*>(bytes.data() + p + 1), n);
+    p += n + 1;
+  }
+  return lines;
+}
+
+// The date as the BBS shows it: the stored text, or MM-DD-YYYY of a date
+// in seconds (each year divisible by 4 a leap year).
+std::string EntryDate(const EntryRecord& e) {
+  if (e.layout().entry.date_form != DateForm::kSeconds) return e.DateText();
+  long days = e.FileDate() / 86400;
+  int year = 1970;
+  while (days >= (year % 4 == 0 ? 366 : 365)) days -= (year++ % 4 == 0 ? 366 : 365);
+  static constexpr int kMonths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int month = 1;
+  while (month < 12) {
+    const int length = (month == 2 && year % 4 == 0) ? 29 : kMonths[month - 1];
+    if (days < length) break;
+    days -= length;
+    ++month;
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, static_cast<int>(days) + 1, year);
+  return text;
 }
 
 // Why an area's .DIR file could not be opened.
@@ -93,39 +151,35 @@ std::string DirOpenNote(int rc) {
   return rc == dos::kFileNotFound ? "does not exist yet" : ErrorText(static_cast<uint16_t>(rc));
 }
 
-void PrintEntry(const FileEntryRecord& e, ExtendedFile& extended, std::ostream& out) {
+void PrintEntry(Dos& dos, const EntryRecord& e, const std::string& ext_name, ExtendedFile& extended,
+                std::ostream& out) {
   char line[160];
   std::snprintf(line, sizeof line, "  %-12s %9u  %-8s %6d pts  ",
-                DisplayEntryName(e.FileName()).c_str(), EntrySize(e), e.DateText().c_str(),
+                DisplayEntryName(e.FileName()).c_str(), e.FileSize(), EntryDate(e).c_str(),
                 e.FilePoints());
   out << line << e.UploaderName() << " (#" << e.UploaderNum() << ")\n";
   out << "      " << e.Description() << "\n";
-  if (e.ExtPointer() < 0) return;
   std::string note;
-  const auto rec = extended.Get(e.ExtPointer(), &note);
-  if (!rec) {
+  const std::vector<std::string> lines = ExtendedLines(dos, e, ext_name, extended, &note);
+  if (!note.empty()) {
     out << "        (" << note << ")\n";
     return;
   }
-  for (int n = 1; n <= ExtendedRecord::kLineCount; ++n) {
-    const std::string text = rec->ExtLine(n);
+  for (const std::string& text : lines) {
     if (!text.empty()) out << "        " << text << "\n";
   }
 }
 
-Json EntryListJson(const FileEntryRecord& e, ExtendedFile& extended) {
+Json EntryListJson(Dos& dos, const EntryRecord& e, const std::string& ext_name,
+                   ExtendedFile& extended) {
   EntryFields fields;
   fields.entry_name = e.FileName();
-  fields.size = EntrySize(e);
+  fields.size = e.FileSize();
   fields.description = e.Description();
   std::string note;
-  if (e.ExtPointer() >= 0) {
-    if (const auto rec = extended.Get(e.ExtPointer(), &note)) {
-      for (int n = 1; n <= ExtendedRecord::kLineCount; ++n) fields.extended.push_back(rec->ExtLine(n));
-    }
-  }
+  fields.extended = ExtendedLines(dos, e, ext_name, extended, &note);
   Json json = EntryJson(fields);
-  json["date"] = TextJson(e.DateText());
+  json["date"] = TextJson(EntryDate(e));
   json["points"] = e.FilePoints();
   json["uploader"] = TextJson(e.UploaderName());
   json["uploader_number"] = e.UploaderNum();
@@ -133,9 +187,16 @@ Json EntryListJson(const FileEntryRecord& e, ExtendedFile& extended) {
   return json;
 }
 
+// The area's .DIR file and its .EXT, in DataPath or (flag 04h) its download path.
+std::string AreaFile(const FileAreaRecord& area, const std::string& data_path,
+                     const char* extension) {
+  return area.DirDirectory(data_path) + area.AreaFileName() + extension;
+}
+
 Json AreaListJson(Dos& dos, int number, const FileAreaRecord& area, const std::string& data_path,
                   ExtendedFile& extended) {
-  const std::string dir_name = data_path + area.AreaFileName() + ".DIR";
+  const std::string dir_name = AreaFile(area, data_path, ".DIR");
+  const std::string ext_name = AreaFile(area, data_path, ".EXT");
   Json json;
   json["number"] = number;
   json["name"] = TextJson(WithoutCodes(area.AreaName()));
@@ -144,18 +205,18 @@ Json AreaListJson(Dos& dos, int number, const FileAreaRecord& area, const std::s
   json["cd_rom"] = area.IsCdRom();
   json["note"] = nullptr;
   Json entries = Json::array();
-  RecordFile dir(dos, dir_name, FileEntryRecord::kSize);
+  EntryRecord entry(area.layout());
+  RecordFile dir(dos, dir_name, entry.size());
   const int rc = dir.TryOpen();
   if (rc != 0) {
     json["note"] = DirOpenNote(rc);
   } else {
     const uint32_t count = dir.Size();
-    FileEntryRecord entry;
     for (uint32_t i = 0; i < count; ++i) {
       ReadRecord(dir, entry);
-      entries.push_back(EntryListJson(entry, extended));
+      entries.push_back(EntryListJson(dos, entry, ext_name, extended));
     }
-    if (const int64_t tail = TrailingBytes(dos, dir_name, FileEntryRecord::kSize); tail != 0) {
+    if (const int64_t tail = TrailingBytes(dos, dir_name, entry.size()); tail != 0) {
       json["note"] = std::to_string(tail) + " bytes after the last whole record";
     }
     dir.Close();
@@ -166,12 +227,14 @@ Json AreaListJson(Dos& dos, int number, const FileAreaRecord& area, const std::s
 
 void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::string& data_path,
                ExtendedFile& extended, std::ostream& out) {
-  const std::string dir_name = data_path + area.AreaFileName() + ".DIR";
+  const std::string dir_name = AreaFile(area, data_path, ".DIR");
+  const std::string ext_name = AreaFile(area, data_path, ".EXT");
   out << "Area " << number << ": " << WithoutCodes(area.AreaName())
       << (area.IsCdRom() ? "  [CD-ROM]" : "") << "\n";
   out << "  " << area.DownloadPath() << "  " << dir_name;
 
-  RecordFile dir(dos, dir_name, FileEntryRecord::kSize);
+  EntryRecord entry(area.layout());
+  RecordFile dir(dos, dir_name, entry.size());
   const int rc = dir.TryOpen();
   if (rc != 0) {
     out << ": " << DirOpenNote(rc) << "\n\n";
@@ -179,12 +242,11 @@ void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::stri
   }
   const uint32_t count = dir.Size();
   out << ", " << count << (count == 1 ? " file" : " files") << "\n";
-  FileEntryRecord entry;
   for (uint32_t i = 0; i < count; ++i) {
     ReadRecord(dir, entry);
-    PrintEntry(entry, extended, out);
+    PrintEntry(dos, entry, ext_name, extended, out);
   }
-  if (const int64_t tail = TrailingBytes(dos, dir_name, FileEntryRecord::kSize); tail != 0) {
+  if (const int64_t tail = TrailingBytes(dos, dir_name, entry.size()); tail != 0) {
     out << "  (" << tail << " bytes after the last whole record)\n";
   }
   dir.Close();
@@ -193,24 +255,32 @@ void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::stri
 
 }  // namespace
 
-int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out,
-              std::ostream& err, ListFormat format) {
+int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out, std::ostream& err,
+              ListFormat format, const Layout* named) {
   std::string current = "RENEGADE.DAT";
+  // A tree of no known layout cannot be read; one that a run would refuse
+  // is listed in its candidate layout, with the refusal as a note.
+  const LayoutDecision decision = DecideLayout(dos, named);
+  if (decision.layout == nullptr) {
+    err << "mrllist: " << decision.refusal << "\n";
+    return 1;
+  }
+  const Layout& layout = *decision.layout;
   try {
-    GeneralRecord general;
+    GeneralRecord general(layout);
     {
-      RecordFile file(dos, current, GeneralRecord::kSize);
+      RecordFile file(dos, current, general.size());
       file.Open();
       ReadRecord(file, general);
       file.Close();
     }
     const std::string data_path = general.DataPath();
     current = data_path + "FBASES.DAT";
-    RecordFile bases(dos, current, FileAreaRecord::kSize);
+    RecordFile bases(dos, current, layout.area.size);
     bases.Open();
-    std::vector<FileAreaRecord> records(bases.Size());
+    std::vector<FileAreaRecord> records(bases.Size(), FileAreaRecord(layout));
     for (FileAreaRecord& rec : records) ReadRecord(bases, rec);
-    const int64_t bases_tail = TrailingBytes(dos, current, FileAreaRecord::kSize);
+    const int64_t bases_tail = TrailingBytes(dos, current, layout.area.size);
     bases.Close();
 
     std::vector<bool> chosen(records.size(), areas.empty());
@@ -227,15 +297,17 @@ int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out
       }
     }
 
-    ExtendedFile extended(dos, data_path + "EXTENDED.DAT");
+    ExtendedFile extended(dos, data_path + "EXTENDED.DAT", layout);
     if (format == ListFormat::kJson) {
       Json document;
       document["report_version"] = kReportVersion;
       document["program"] = "mrllist";
+      document["layout"] = std::string(layout.name);
+      document["layout_note"] = decision.refused() ? TextJson(decision.refusal) : Json(nullptr);
       Json list = Json::array();
       for (size_t i = 0; i < records.size(); ++i) {
         if (!chosen[i]) continue;
-        current = data_path + records[i].AreaFileName() + ".DIR";
+        current = AreaFile(records[i], data_path, ".DIR");
         list.push_back(AreaListJson(dos, static_cast<int>(i + 1), records[i], data_path, extended));
       }
       document["areas"] = std::move(list);
@@ -245,9 +317,12 @@ int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out
       out << JsonText(document);
       return 0;
     }
+    out << "Layout: " << LayoutTitle(layout) << "\n";
+    if (decision.refused()) out << "(" << decision.refusal << ": MORLEND would not run on it)\n";
+    out << "\n";
     for (size_t i = 0; i < records.size(); ++i) {
       if (!chosen[i]) continue;
-      current = data_path + records[i].AreaFileName() + ".DIR";
+      current = AreaFile(records[i], data_path, ".DIR");
       PrintArea(dos, static_cast<int>(i + 1), records[i], data_path, extended, out);
     }
     if (records.empty()) out << "No file areas in " << data_path << "FBASES.DAT\n";

@@ -1,4 +1,4 @@
-// make-sample-bbs [--archivers[=DIR]] [--] DIR: writes the sample BBS tree
+// make-sample-bbs [--archivers[=DIR]] [--layout LAYOUT] [--] DIR: writes the sample BBS tree
 // into DIR.
 #include <cstdio>
 #include <exception>
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bbsfiles/layout.h"
 #include "runtime/command_line.h"
 #include "runtime/install_paths.h"
 #include "tools/sample_bbs.h"
@@ -18,6 +19,8 @@ constexpr char kUsage[] =
     "  --archivers[=DIR]  MORLEND.CFG takes descriptions from FILE_ID.DIZ with the\n"
     "                     ARJ.EXE, PKUNZIP.EXE and LHA.EXE in DIR; without DIR,\n"
     "                     the build's or the installation's front-ends\n"
+    "  --layout LAYOUT    the BBS's record layout: pre (the default), y2ka2, 1.20,\n"
+    "                     1.20h or 1.40\n"
     "  -h, --help         this text\n"
     "  -V, --version      the program's version\n";
 
@@ -38,6 +41,14 @@ int main(int argc, char** argv) {
         options.archivers = dir;
         return true;
       });
+  command_line.AddValue("layout", 0, [&options](const std::string& name, std::string* error) {
+    options.layout = mrl::LayoutNamed(name);
+    if (options.layout == nullptr) {
+      *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
+      return false;
+    }
+    return true;
+  });
   std::vector<std::string> operands;
   const int early = command_line.Handle(arguments, &operands, kUsage,
                                         "make-sample-bbs version 1.01", stdout, stderr);

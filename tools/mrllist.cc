@@ -26,6 +26,8 @@ constexpr char kUsage[] =
     "  --raw          the records' code page 437 bytes as they are, not\n"
     "                 converted to the locale's character set\n"
     "  --json         one JSON document instead of the list\n"
+    "  --layout NAME  the BBS's record layout (pre, y2ka2, 1.20, 1.20h, 1.40),\n"
+    "                 for a tree whose files do not tell it\n"
     "  -h, --help     this text\n"
     "  -V, --version  the program's version\n"
     "See mrllist(1).\n";
@@ -41,6 +43,12 @@ int main(int argc, char** argv) {
   command_line.AddSwitch("raw", 0, [&raw] { raw = true; });
   mrl::ListFormat format = mrl::ListFormat::kText;
   command_line.AddSwitch("json", 0, [&format] { format = mrl::ListFormat::kJson; });
+  const mrl::Layout* layout = nullptr;
+  command_line.AddValue("layout", 0, [&layout](const std::string& value, std::string* error) {
+    layout = mrl::LayoutNamed(value == "1.35" ? "1.40" : value);
+    if (layout == nullptr) *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
+    return layout != nullptr;
+  });
   std::vector<std::string> areas;
   const int early =
       command_line.Handle(arguments, &areas, kUsage, "mrllist version 1.01", stdout, stderr);
@@ -48,10 +56,10 @@ int main(int argc, char** argv) {
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), options.drives);
   // JSON carries its own encoding.
   if (raw || format == mrl::ListFormat::kJson) {
-    return mrl::ListFiles(dos, areas, std::cout, std::cerr, format);
+    return mrl::ListFiles(dos, areas, std::cout, std::cerr, format, layout);
   }
   std::ostringstream out;
-  const int status = mrl::ListFiles(dos, areas, out, std::cerr, format);
+  const int status = mrl::ListFiles(dos, areas, out, std::cerr, format, layout);
   std::cout << mrl::Cp437ToCharset(out.str(), mrl::LocaleCharset());
   return status;
 }

@@ -113,9 +113,10 @@ std::string SampleFileId(const std::string& archive_name) {
 
 void MakeSampleBbs(const fs::path& dir, const SampleOptions& options) {
   const fs::path root = fs::absolute(dir).lexically_normal();
-  BbsTree tree(root);
+  BbsTree tree(root, options.layout != nullptr ? options.layout : &PreLayout());
+  const Layout& layout = tree.layout();
 
-  tree.WriteGeneral("DATA/", AbsoluteOrRelative(root, "MSGS/", GeneralRecord::kMsgPathCapacity),
+  tree.WriteGeneral("DATA/", AbsoluteOrRelative(root, "MSGS/", layout.system.msg_path.capacity),
                     "TEMP/", 1);
   tree.WriteScheme();
   tree.WriteUsers({{"Sam Sysop", "Samuel Sysop"}, {"Ulla Uploader", "Ulla U."}});
@@ -132,26 +133,26 @@ void MakeSampleBbs(const fs::path& dir, const SampleOptions& options) {
 
   const std::string newup = "FILES/NEWUP/";
   const std::string utils =
-      AbsoluteOrRelative(root, "FILES/UTILS/", FileAreaRecord::kDownloadPathCapacity);
+      AbsoluteOrRelative(root, "FILES/UTILS/", layout.area.download_path.capacity);
   const std::string cdrom = "CDROM/";
   const std::string empty = "FILES/EMPTY/";
   const std::string archive = "FILES/ARCHIVE/";
-  tree.WriteAreas({
+  const std::vector<AreaSpec> areas{
       {"^3New ^5Uploads", "NEWUP", newup, 0},
       {"|11Utilities |14& Tools", "UTILS", utils, 0},
       {"^4CD-ROM ^7|15Shareware", "CDROM", cdrom, FileAreaRecord::kCdRomFlag},
       {"|10Empty Area", "EMPTY", empty, 0},
       {"|13Archives ^7with FILE_ID.DIZ", "ARCHIVE", archive, 0},
-  });
+  };
+  tree.WriteAreas(areas);
 
-  // New uploads: OLD.ZIP was imported before, with an extended description.
-  FileEntryRecord old_zip = MakeEntry("OLD.ZIP", "An older upload", 2500);
-  old_zip.SetExtPointer(1);
-  ExtendedRecord old_ext;
-  old_ext.SetExtLine(1, "that was imported by an earlier run");
-  // A new EXTENDED.DAT starts with its first record written twice.
-  tree.WriteExtended({old_ext, old_ext});
-  tree.WriteDir("NEWUP", {old_zip});
+  // New uploads: OLD.ZIP was imported before, with an extended description,
+  // stored as the layout stores it.
+  std::error_code gone;
+  fs::remove(tree.HostPath(tree.data_path() + "EXTENDED.DAT"), gone);
+  fs::remove(tree.HostPath(tree.ExtText(areas[0])), gone);
+  tree.WriteEntries(areas[0], {{tree.MakeLayoutEntry("OLD.ZIP", "An older upload", 2500),
+                                {"that was imported by an earlier run"}}});
   tree.WriteUpload(newup + "FOO.ZIP", 1000, 1);
   tree.WriteUpload(newup + "BAR.ZIP", 3000, 2);
   tree.WriteUpload(newup + "OLD.ZIP", 2500, 3);
@@ -175,7 +176,7 @@ void MakeSampleBbs(const fs::path& dir, const SampleOptions& options) {
                      More("Works on listings too") + "DISKMAP.COM\r\n");
 
   // CD-ROM: listing imported while the .DIR is empty, and never deleted.
-  tree.WriteDir("CDROM", {});
+  tree.WriteEntries(areas[2], {});
   tree.WriteUpload(cdrom + "SHAREPAK.ZIP", 5000, 7);
   tree.WriteUpload(cdrom + "GAMES.ZIP", 3500, 8);
   tree.WriteFile(cdrom + "FILES.BBS",

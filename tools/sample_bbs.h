@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bbsfiles/layout.h"
+
 namespace mrl {
 
 struct SampleOptions {
@@ -12,6 +14,9 @@ struct SampleOptions {
   // MORLEND.CFG searches for FILE_ID.DIZ with them (absolute paths);
   // otherwise the search is off and no archiver path is set.
   std::filesystem::path archivers;
+  // The BBS version family whose records the sample is written in; none
+  // for the pre-Y2K one.
+  const Layout* layout = nullptr;
 };
 
 // Writes the sample into dir (created when missing), with host paths in
