@@ -3,6 +3,7 @@
 #include <span>
 
 #include "config/archiver_locator.h"
+#include "runtime/ascii.h"
 #include "runtime/error.h"
 #include "runtime/record_file.h"
 #include "runtime/whole_file.h"
@@ -106,7 +107,7 @@ void ConfigProgram::Load() {
 void ConfigProgram::KeyLoop() {
   for (;;) {
     uint8_t key = console_.ReadKey();
-    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+    key = static_cast<uint8_t>(AsciiUpper(static_cast<char>(key)));
     // An extended key arrives as 0 and then its scan code, each matched on
     // its own: PgDn (51h) quits as Q does, F7 (41h) acts as A.
     switch (key) {

@@ -9,6 +9,7 @@
 #include "runner/program_runner.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/file_system.h"
+#include "runtime/record_file.h"
 #include "runtime/text_file.h"
 #include "screen/screen_helpers.h"
 
@@ -57,7 +58,7 @@ bool FileIdStands(Dos& dos, const std::string& dos_name) {
   FileStatus status;
   if (dos.Stat(dos_name, &status) != 0) return false;
   if (!status.exists || !status.is_regular || status.is_link) return false;
-  return FileExists(dos, dos_name);
+  return RecordFileOpens(dos, dos_name);
 }
 
 void ReadFileId(Dos& dos, const std::string& dos_name, RunState& s) {

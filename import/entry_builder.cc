@@ -7,6 +7,7 @@
 #include "import/listing_reader.h"
 #include "import/morlend_arguments.h"
 #include "import/users_file.h"
+#include "runtime/ascii.h"
 #include "runtime/ctrl_break.h"
 #include "screen/colors.h"
 #include "screen/color_codes.h"
@@ -123,13 +124,6 @@ std::vector<std::string> StoredLines(const RunContext& run) {
   return lines;
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 }  // namespace
 
 int32_t AppendExtendedRecord(RunContext& run, ExtendedSource source, int16_t* text_size) {
@@ -199,7 +193,7 @@ void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver)
   const int16_t uploader = UploaderNumberFrom(s.UploaderArgument);
   s.Entry.SetUploaderNum(uploader);
   const std::string owner = LookUpUserName(run, uploader);
-  s.Entry.SetUploaderName(run.layout->upper_case_names ? UpperCase(owner) : owner);
+  s.Entry.SetUploaderName(run.layout->upper_case_names ? AsciiUpper(owner) : owner);
 
   StampEntryDate(s.Entry, run.dos.clock().Now());
   s.Entry.SetExtPointer(s.ExtendedMark ? n : -1);

@@ -1,6 +1,6 @@
 #include "import/failure_line.h"
 
-#include <cctype>
+#include <optional>
 
 namespace mrl {
 namespace {
@@ -25,18 +25,14 @@ std::string HostPathFor(Dos& dos, const std::string& dos_name) {
 }  // namespace
 
 std::string FailureCause(uint16_t code) {
+  const std::string_view text = DosErrorText(code);
+  if (text.empty()) return "run-time failure";
+  // A scheduler's reader gets the likely cause beside the words.
   switch (code) {
-    case dos::kFileNotFound: return "file not found";
-    case dos::kPathNotFound: return "path not found";
-    case dos::kTooManyOpenFiles: return "too many open files";
-    case dos::kAccessDenied: return "access denied (read-only file, directory or medium)";
-    case dos::kOutOfMemory: return "out of memory";
-    case dos::kReadPastEnd: return "read past the end of the file (short or broken record)";
-    case dos::kDiskWriteIncomplete: return "disk write incomplete (disk full?)";
-    case dos::kFileNotOpen: return "file not open";
-    case dos::kGeneralFailure: return "I/O error";
-    case dos::kCtrlBreak: return "ended by Ctrl-Break, SIGTERM or SIGHUP";
-    default: return "run-time failure";
+    case dos::kAccessDenied: return std::string(text) + " (read-only file, directory or medium)";
+    case dos::kReadPastEnd: return std::string(text) + " (short or broken record)";
+    case dos::kDiskWriteIncomplete: return std::string(text) + " (disk full?)";
+    default: return std::string(text);
   }
 }
 
@@ -46,10 +42,9 @@ std::string FailureLine(Dos& dos, const std::string& file_name, const ExitState&
   if (failure.code == dos::kCtrlBreak || file_name.empty()) {
     return line + FailureCause(failure.code) + " (" + number + ")";
   }
-  const bool has_drive = file_name.size() >= 2 && file_name[1] == ':' &&
-                         std::isalpha(static_cast<unsigned char>(file_name[0]));
-  if (has_drive && !dos.drives().HostDirectory(file_name[0])) {
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(file_name[0])));
+  const std::optional<char> drive = DosDriveOf(file_name);
+  if (drive && !dos.drives().HostDirectory(*drive)) {
+    const char letter = *drive;
     return line + file_name + ": drive " + letter + ": is not mapped to a host directory; give --drive " +
            letter + "=DIR (" + number + ")";
   }

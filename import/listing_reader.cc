@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "runtime/ascii.h"
 #include "runtime/ctrl_break.h"
 
 namespace mrl {
@@ -14,8 +15,6 @@ constexpr size_t kDescriptionMax = 255;
 constexpr size_t kLineWidth = 50;
 
 bool InBreakSet(char c) { return c == ' ' || c == '!' || c == ',' || c == ';' || c == '?'; }
-
-uint8_t ToUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
 // Passed over before a line's first significant character.
 bool Leading(uint8_t c) { return c == '>' || c <= ' '; }
@@ -51,12 +50,7 @@ EntryEvent Event(const RunState& s, EntryVerdict verdict) {
 bool IsTheListing(Dos& dos, const std::string& on_disk, const std::string& upload,
                   const std::string& listing) {
   const std::string_view own = std::string_view(listing).substr(listing.find_last_of("\\/:") + 1);
-  if (own.size() != on_disk.size() ||
-      !std::equal(own.begin(), own.end(), on_disk.begin(), [](char a, char b) {
-        return ToUpper(static_cast<uint8_t>(a)) == ToUpper(static_cast<uint8_t>(b));
-      })) {
-    return false;
-  }
+  if (!EqualsIgnoringAsciiCase(own, on_disk)) return false;
   std::string host;
   FileStatus a;
   FileStatus b;
@@ -95,7 +89,7 @@ bool NextContinuation(RunContext& run, std::string* text, bool* cut) {
 std::string NormaliseName(std::string_view name_field) {
   std::string name(kNameFieldWidth, ' ');
   const size_t own = std::min(name_field.size(), kNameFieldWidth);
-  for (size_t i = 0; i < own; ++i) name[i] = static_cast<char>(ToUpper(static_cast<uint8_t>(name_field[i])));
+  for (size_t i = 0; i < own; ++i) name[i] = AsciiUpper(name_field[i]);
   const size_t dot = name.substr(0, own).find('.');
   // A dot in positions 1 to 8 moves with the extension to position 9; a
   // name without a dot stays as it is, padded to 12.

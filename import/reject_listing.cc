@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "runtime/ascii.h"
 #include "runtime/error.h"
 #include "runtime/text_file.h"
 
 namespace mrl {
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // The listing's bytes in the given ranges, read as they lie on disk.
 std::string ReadRanges(Dos& dos, const std::string& listing_name,
@@ -50,9 +44,9 @@ std::string RejectListingName(const std::string& listing_name) {
   const std::string directory = slash == std::string::npos ? "" : listing_name.substr(0, slash + 1);
   const std::string own = listing_name.substr(directory.size());
   const size_t dot = own.find('.');
-  std::string base = Upper(own.substr(0, std::min<size_t>(dot, 8)));
+  std::string base = AsciiUpper(own.substr(0, std::min<size_t>(dot, 8)));
   if (base.empty()) base = "LISTING";
-  const std::string extension = dot == std::string::npos ? "" : Upper(own.substr(dot + 1));
+  const std::string extension = dot == std::string::npos ? "" : AsciiUpper(own.substr(dot + 1));
   return directory + base + (extension == "REJ" ? ".RE_" : ".REJ");
 }
 

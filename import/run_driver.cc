@@ -8,6 +8,7 @@
 #include "import/morlend_arguments.h"
 #include "import/reject_listing.h"
 #include "runtime/ctrl_break.h"
+#include "runtime/record_file.h"
 #include "screen/color_codes.h"
 #include "screen/colors.h"
 #include "screen/screen_helpers.h"
@@ -164,7 +165,7 @@ void RunDriver::CollectKnownNames() {
 // itself is never read as a listing.
 bool RunDriver::ListingDue(const std::string& listing_name) {
   const RunState& s = run_.state;
-  const bool due = s.Area.IsCdRom() ? s.FirstKnownBlank : FileExists(run_.dos, listing_name);
+  const bool due = s.Area.IsCdRom() ? s.FirstKnownBlank : RecordFileOpens(run_.dos, listing_name);
   if (due && run_.log.IsTheLog(listing_name)) {
     // Read while appended to, it would never end.
     run_.log.WriteLogLine('-', "Failed   " + listing_name + " is " + kRunLogName +

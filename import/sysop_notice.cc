@@ -5,6 +5,7 @@
 #include "bbsfiles/mail_header_record.h"
 #include "bbsfiles/record_io.h"
 #include "import/users_file.h"
+#include "runtime/ascii.h"
 
 namespace mrl {
 namespace {
@@ -83,12 +84,7 @@ void SendSysOpNotice(RunContext& run) {
   if (ReadUserRecord(run, 1, sysop) == 0) {
     // In upper case where the BBS's own mail writes its names so.
     auto name = [&run](std::string text) {
-      if (run.layout->upper_case_names) {
-        for (char& c : text) {
-          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        }
-      }
-      return text;
+      return run.layout->upper_case_names ? AsciiUpper(std::move(text)) : text;
     };
     recipient.SetFirstName(name(sysop.UserName()));
     recipient.SetSecondName(name(sysop.SecondName()));

@@ -4,22 +4,23 @@
 #include <cerrno>
 #include <utility>
 
+#include "runtime/ascii.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/dos_checks.h"
 #include "runtime/error.h"
 
 namespace mrl {
+
+std::optional<char> DosDriveOf(std::string_view name) {
+  if (name.size() < 2 || name[1] != ':' || !IsAsciiLetter(name[0])) return std::nullopt;
+  return AsciiUpper(name[0]);
+}
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool HasDrivePrefix(const std::string& name) {
-  return name.size() >= 2 && IsLetter(name[0]) && name[1] == ':';
-}
+bool HasDrivePrefix(const std::string& name) { return DosDriveOf(name).has_value(); }
 
 std::vector<std::string> SplitComponents(const std::string& text) {
   std::vector<std::string> parts;
@@ -85,18 +86,18 @@ bool IsDotName(const std::string& name) {
 }  // namespace
 
 void DriveMap::Map(char letter, std::string host_dir) {
-  if (!IsLetter(letter)) return;
-  drives_[Upper(letter)] = std::move(host_dir);
+  if (!IsAsciiLetter(letter)) return;
+  drives_[AsciiUpper(letter)] = std::move(host_dir);
 }
 
 bool DriveMap::MapOption(const std::string& option) {
-  if (option.size() < 3 || !IsLetter(option[0]) || option[1] != '=') return false;
+  if (option.size() < 3 || !IsAsciiLetter(option[0]) || option[1] != '=') return false;
   Map(option[0], option.substr(2));
   return true;
 }
 
 std::optional<std::string> DriveMap::HostDirectory(char letter) const {
-  const auto it = drives_.find(Upper(letter));
+  const auto it = drives_.find(AsciiUpper(letter));
   if (it == drives_.end()) return std::nullopt;
   return it->second;
 }
@@ -158,7 +159,7 @@ int Dos::Split(const std::string& dos_name, std::string* base, std::vector<std::
   if (HasDrivePrefix(rest)) {
     const std::optional<std::string> dir = drives_.HostDirectory(rest[0]);
     if (!dir) return dos::kPathNotFound;
-    const char letter = Upper(rest[0]);
+    const char letter = AsciiUpper(rest[0]);
     rest.erase(0, 2);
     path = *dir;
     if (rest.empty() || !IsSeparator(rest[0])) {
@@ -187,6 +188,14 @@ int Dos::Stat(const std::string& dos_name, FileStatus* status) {
   std::string host;
   *status = FileStatus{};
   return Resolve(dos_name, &host, status);
+}
+
+int Dos::CheckWrite(const std::string& dos_name, bool may_create, FileStatus* status,
+                    const WhoRuns* who) {
+  std::string host;
+  *status = FileStatus{};
+  if (const int err = Resolve(dos_name, &host); err != 0) return err;
+  return CheckWritable(fs_, host, may_create, status, who);
 }
 
 int Dos::TryDelete(const std::string& dos_name) {
@@ -292,7 +301,7 @@ std::string Dos::FullPath(const std::string& dos_name) {
   if (dos_name.empty()) return CurrentDirectory();
   const bool trailing = IsSeparator(dos_name.back());
   if (HasDrivePrefix(dos_name)) {
-    const char letter = Upper(dos_name[0]);
+    const char letter = AsciiUpper(dos_name[0]);
     const std::string rest = dos_name.substr(2);
     const std::string root = std::string(1, letter) + ":\\";
     if (!rest.empty() && IsSeparator(rest[0])) return Normalize(root, '\\', rest, trailing);

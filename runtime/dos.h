@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/clock.h"
@@ -15,6 +16,10 @@
 #include "runtime/name_resolver.h"
 
 namespace mrl {
+
+// The drive a DOS name starts with ("c:\\X" gives 'C'), upper case; none
+// without a letter and a colon in front.
+std::optional<char> DosDriveOf(std::string_view name);
 
 // --drive L=DIR: drive letter L names host directory DIR.
 class DriveMap {
@@ -37,6 +42,13 @@ inline constexpr uint8_t kSystem = 0x04;
 inline constexpr uint8_t kDirectory = 0x10;
 inline constexpr uint8_t kArchive = 0x20;
 }  // namespace attr
+
+// Who a run is, for a check made ahead of it: root (uid 0) is stopped only
+// by the read-only rule; anyone else needs the host's write permission too.
+struct WhoRuns {
+  uint32_t uid = 0;
+  std::vector<uint32_t> groups;
+};
 
 struct DirEntry {
   std::string name;       // host name as stored
@@ -71,6 +83,14 @@ class Dos {
   // Resolve for callers that only test a name: 0 (then status->exists
   // tells whether it is there) or the DOS number of a bad path.
   int Stat(const std::string& dos_name, FileStatus* status);
+
+  // Whether the name may be opened for writing (may_create: or made), as
+  // the record and text files' opens decide it: 0, or 2 missing, 3 bad
+  // path, 5 read-only (the file, or the directory of a missing one; a
+  // directory, pipe or device is 5 too). *status receives the file's
+  // status. With who, that user's write permission must allow it too.
+  int CheckWrite(const std::string& dos_name, bool may_create, FileStatus* status,
+                 const WhoRuns* who = nullptr);
 
   // Deletes a file: 2 missing, 5 read-only or its directory read-only.
   int TryDelete(const std::string& dos_name);

@@ -1,14 +1,30 @@
 #include "runtime/dos_checks.h"
 
+#include <algorithm>
+
 #include "runtime/dos.h"
 #include "runtime/error.h"
 
 namespace mrl {
 
+namespace {
+
+// The host's own permission bits for who; root passes them all.
+bool Permits(const WhoRuns* who, const FileStatus& status) {
+  if (who == nullptr || who->uid == 0) return true;
+  if (status.owner == who->uid) return (status.permissions & 0200) != 0;
+  if (std::find(who->groups.begin(), who->groups.end(), status.group) != who->groups.end()) {
+    return (status.permissions & 0020) != 0;
+  }
+  return (status.permissions & 0002) != 0;
+}
+
+}  // namespace
+
 int CheckWritable(FileSystem& fs, const std::string& host_path, const FileStatus& status,
-                  bool may_create) {
+                  bool may_create, const WhoRuns* who) {
   if (status.exists && (status.is_regular || status.is_directory)) {
-    if (status.is_directory || status.read_only) return dos::kAccessDenied;
+    if (status.is_directory || status.read_only || !Permits(who, status)) return dos::kAccessDenied;
     return 0;
   }
   // A pipe or device could block the program; DOS files are neither.
@@ -17,17 +33,17 @@ int CheckWritable(FileSystem& fs, const std::string& host_path, const FileStatus
   if (!may_create) return dos::kFileNotFound;
   const FileStatus parent = fs.Stat(HostParent(host_path));
   if (!parent.exists || !parent.is_directory) return dos::kPathNotFound;
-  if (parent.read_only) return dos::kAccessDenied;
+  if (parent.read_only || !Permits(who, parent)) return dos::kAccessDenied;
   return 0;
 }
 
 int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
-                  FileStatus* status) {
+                  FileStatus* status, const WhoRuns* who) {
   *status = fs.Stat(host_path);
   if (status->exists && !status->read_only && fs.OnReadOnlyMount(host_path)) {
     status->read_only = true;
   }
-  if (const int err = CheckWritable(fs, host_path, *status, may_create); err != 0) return err;
+  if (const int err = CheckWritable(fs, host_path, *status, may_create, who); err != 0) return err;
   const bool creates = !status->exists || !(status->is_regular || status->is_directory);
   if (creates && fs.OnReadOnlyMount(HostParent(host_path))) return dos::kAccessDenied;
   return 0;

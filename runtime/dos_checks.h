@@ -10,19 +10,22 @@
 
 namespace mrl {
 
+struct WhoRuns;
+
 // May host_path, whose status the lookup gave, be opened for writing? An
 // existing file must be a non-directory without the read-only attribute; a
 // missing one (when may_create) needs an existing, writable directory.
 // Read-only here is the owner-write bit: a read-only mount refuses the open
 // or create itself (EROFS, which is 5 as well). Returns 0 or the DOS number.
+// With who, also that user's write permission on the file (or directory).
 int CheckWritable(FileSystem& fs, const std::string& host_path, const FileStatus& status,
-                  bool may_create);
+                  bool may_create, const WhoRuns* who = nullptr);
 
 // The same for a path not yet looked at; the file's read-only mount counts
 // too, for callers that decide on it before any host call refuses.
 // *status receives the file's status.
 int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
-                  FileStatus* status);
+                  FileStatus* status, const WhoRuns* who = nullptr);
 
 class Dos;
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "runtime/error.h"
 #include "testing/fixed_clock.h"
@@ -78,6 +79,54 @@ TEST_F(DosTest, ResolvePrefersExactEntry) {
   EXPECT_EQ(host, dir_.Join("Other/FOO.TXT"));
   ASSERT_EQ(dos_->Resolve("C:\\OTHER\\Foo.Txt", &host), 0);
   EXPECT_TRUE(host == dir_.Join("Other/foo.txt") || host == dir_.Join("Other/FOO.TXT"));
+}
+
+TEST(DosDriveOfTest, ALetterAndAColonInFront) {
+  const struct {
+    const char* name;
+    std::optional<char> drive;
+  } cases[] = {{"C:\\BBS", 'C'}, {"d:", 'D'}, {"z:FILES.BBS", 'Z'}, {"\\BBS", std::nullopt},
+               {"1:\\X", std::nullopt}, {"C", std::nullopt}, {"", std::nullopt},
+               {"\x84:\\X", std::nullopt}, {"CC:\\X", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(DosDriveOf(c.name), c.drive) << c.name;
+}
+
+// The write rule as the opens keep it, and for a check made ahead of a run
+// as another user, that user's permission bits as well.
+TEST_F(DosTest, CheckWriteAsTheOpensDecide) {
+  dir_.WriteFile("BBS/RO.DAT", "x");
+  chmod(dir_.Join("BBS/RO.DAT").c_str(), 0444);
+  dir_.WriteFile("BBS/GROUP.DAT", "x");
+  chmod(dir_.Join("BBS/GROUP.DAT").c_str(), 0664);
+  dir_.MakeDir("BBS/Shut");
+  chmod(dir_.Join("BBS/Shut").c_str(), 0555);
+  const uint32_t owner = getuid() == 0 ? 4242 : getuid() + 1;  // not the files' owner
+  const WhoRuns stranger{owner, {}};
+  const WhoRuns in_group{owner, {static_cast<uint32_t>(getgid())}};
+  const struct {
+    const char* label;
+    const char* name;
+    bool may_create;
+    const WhoRuns* who;
+    int code;
+  } cases[] = {
+      {"writable file", "C:\\BBS\\DATA\\FILES.BBS", false, nullptr, 0},
+      {"read-only file, even to root", "C:\\BBS\\RO.DAT", true, nullptr, 5},
+      {"a directory", "C:\\BBS\\DATA", true, nullptr, 5},
+      {"missing, not to be made", "C:\\BBS\\NEW.DAT", false, nullptr, 2},
+      {"missing, made in a writable directory", "C:\\BBS\\NEW.DAT", true, nullptr, 0},
+      {"missing, its directory read-only", "C:\\BBS\\SHUT\\NEW.DAT", true, nullptr, 5},
+      {"missing directory on the way", "C:\\NONE\\NEW.DAT", true, nullptr, 3},
+      {"unmapped drive", "Q:\\NEW.DAT", true, nullptr, 3},
+      {"another user without write permission", "C:\\BBS\\GROUP.DAT", false, &stranger, 5},
+      {"another user in the file's group", "C:\\BBS\\GROUP.DAT", false, &in_group, 0},
+      {"another user, directory without permission", "C:\\BBS\\NEW.DAT", true, &stranger, 5},
+  };
+  for (const auto& c : cases) {
+    FileStatus status;
+    EXPECT_EQ(dos_->CheckWrite(c.name, c.may_create, &status, c.who), c.code) << c.label;
+  }
+  chmod(dir_.Join("BBS/Shut").c_str(), 0755);
 }
 
 TEST(DriveMapTest, ParsesOption) {

@@ -21,6 +21,22 @@ ErrorLocation LocationOf(const SourceLocation& where) {
   return ErrorLocation{first, static_cast<uint16_t>(where.line() & 0xFFFF)};
 }
 
+std::string_view DosErrorText(uint16_t code) {
+  switch (code) {
+    case dos::kFileNotFound: return "file not found";
+    case dos::kPathNotFound: return "path not found";
+    case dos::kTooManyOpenFiles: return "too many open files";
+    case dos::kAccessDenied: return "access denied";
+    case dos::kOutOfMemory: return "out of memory";
+    case dos::kReadPastEnd: return "read past the end of the file";
+    case dos::kDiskWriteIncomplete: return "disk write incomplete";
+    case dos::kFileNotOpen: return "file not open";
+    case dos::kGeneralFailure: return "I/O error";
+    case dos::kCtrlBreak: return "ended by Ctrl-Break, SIGTERM or SIGHUP";
+    default: return {};
+  }
+}
+
 std::string HexWord(uint16_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text(4, '0');

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace mrl {
 
@@ -40,6 +41,10 @@ inline constexpr uint16_t kFileNotOpen = 103;
 inline constexpr uint16_t kGeneralFailure = 150 + 12;
 inline constexpr uint16_t kCtrlBreak = 255;
 }  // namespace dos
+
+// The words for a DOS number ("access denied"); empty for a number that has
+// none, each caller saying such a failure its own way.
+std::string_view DosErrorText(uint16_t code);
 
 // Two 16-bit values naming where a failure was raised: a source-file
 // number and a line. Both 0 where no place applies (Ctrl-Break).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "runtime/ascii.h"
 #include "runtime/error.h"
 
 namespace mrl {
@@ -16,15 +17,11 @@ constexpr size_t kMaxPrefixes = 4096;
 constexpr size_t kIndexBudget = 2 << 20;
 constexpr size_t kMaxIndexes = 32;
 
-unsigned char Upper(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = Upper(static_cast<unsigned char>(a[i]));
-    const unsigned char y = Upper(static_cast<unsigned char>(b[i]));
+    const auto x = static_cast<unsigned char>(AsciiUpper(a[i]));
+    const auto y = static_cast<unsigned char>(AsciiUpper(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);

@@ -211,4 +211,11 @@ void RecordFile::Truncate(SourceLocation where) {
   if (err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
 }
 
+bool RecordFileOpens(Dos& dos, const std::string& dos_name) {
+  RecordFile file(dos, dos_name, 1);
+  if (file.TryOpen() != 0) return false;
+  file.TryClose();
+  return true;
+}
+
 }  // namespace mrl

@@ -17,6 +17,11 @@
 
 namespace mrl {
 
+// Whether the name opens as the programs open record files (read and
+// write); the file is closed again and nothing is left pending, so a
+// read-only file or a directory tests as absent.
+bool RecordFileOpens(Dos& dos, const std::string& dos_name);
+
 class RecordFile {
  public:
   RecordFile(Dos& dos, std::string dos_name, size_t record_size);

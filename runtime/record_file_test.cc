@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -291,6 +292,31 @@ TEST_F(RecordFileTest, WriteAfterReadingAhead) {
   file.Write(x);      // appended at the end
   file.Close();
   EXPECT_EQ(dir_.ReadFile("RW.DAT"), "AAAABBBBXXXXDDDDXXXX");
+}
+
+class RecordFileOpensTest : public testing::Test {
+ protected:
+  void MakeFile(const std::string& name, mode_t mode) {
+    std::ofstream(dir_ + "/" + name) << "x";
+    chmod((dir_ + "/" + name).c_str(), mode);
+  }
+  const TempDir scratch_;
+  const std::string dir_ = scratch_.path();
+  FixedClock clock_{{}};
+  Dos dos_{RealFileSystem(), clock_};
+};
+
+TEST_F(RecordFileOpensTest, OnlyAFileThatOpensReadWriteExists) {
+  MakeFile("FOO.ZIP", 0644);
+  MakeFile("RO.ZIP", 0444);
+  mkdir((dir_ + "/SUB").c_str(), 0755);
+  EXPECT_TRUE(RecordFileOpens(dos_, dir_ + "/FOO.ZIP"));
+  EXPECT_TRUE(RecordFileOpens(dos_, dir_ + "/foo.zip"));  // DOS names ignore case
+  EXPECT_FALSE(RecordFileOpens(dos_, dir_ + "/RO.ZIP"));
+  EXPECT_FALSE(RecordFileOpens(dos_, dir_ + "/SUB"));
+  EXPECT_FALSE(RecordFileOpens(dos_, dir_ + "/MISSING.ZIP"));
+  EXPECT_FALSE(RecordFileOpens(dos_, dir_ + "/NODIR/FOO.ZIP"));
+  EXPECT_TRUE(RecordFileOpens(dos_, dir_ + "/FOO.ZIP"));  // nothing left pending or open
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // runtime/: the host run-time support both programs stand on.
-//   error.h       RunError, DOS numbers, ErrorLocation, HexWord
+//   error.h       RunError, DOS numbers and their texts, ErrorLocation, HexWord
+//   ascii.h       ASCII upper case and case-blind compare
 //   exit_chain.h  the exit procedures run on every way out
 //   ctrl_break.h  SIGINT/SIGTERM/SIGHUP as a pending failure 255
 //   clock.h       the local clock (SystemClock)
@@ -14,6 +15,7 @@
 //   tree_owner.h  a root run becomes the BBS tree's user (--user)
 #pragma once
 
+#include "runtime/ascii.h"
 #include "runtime/clock.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/dos.h"

@@ -1,5 +1,6 @@
 #include "screen/line_editor.h"
 
+#include "runtime/ascii.h"
 #include "screen/bios_keys.h"
 #include "screen/screen_helpers.h"
 
@@ -29,11 +30,7 @@ void EditLine(Console& con, uint8_t MaxLen, std::string& FieldText, uint8_t Uppe
   bool first_key = true;
 
   for (;;) {
-    if (UpperCase == 1) {
-      for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      }
-    }
+    if (UpperCase == 1) text = AsciiUpper(std::move(text));
     con.GotoXY(x0, y0);
     con.Write(text);
     if (text.size() < MaxLen) con.Write(std::string(MaxLen - text.size(), static_cast<char>(kFillChar)));

@@ -10,7 +10,7 @@
 //   key_decoder.h        terminal bytes to BIOS key codes
 //   terminal_keys.h      keys read from the terminal in raw mode
 //   host_console.h       AttachHostConsole, TerminalAtLeast
-//   screen_helpers.h     banner, centred lines, cursor, FileExists, frames
+//   screen_helpers.h     banner, centred lines, cursor, frames
 //   color_codes.h        area names with the BBS's colour codes (on bbsfiles/)
 //   colors.h             the 16 PC colours by name
 //   line_editor.h        EditLine

@@ -1,6 +1,5 @@
 #include "screen/screen_helpers.h"
 
-#include "runtime/record_file.h"
 #include "screen/colors.h"
 
 namespace mrl {
@@ -70,13 +69,6 @@ void WriteCentered(Console& con, std::string_view text, int row) {
 
 void CursorOn(Console& con) { con.SetCursorShape(6, 7); }
 void CursorOff(Console& con) { con.SetCursorShape(0x20, 0x20); }
-
-bool FileExists(Dos& dos, const std::string& dos_name) {
-  RecordFile file(dos, dos_name, 1);
-  if (file.TryOpen() != 0) return false;
-  file.TryClose();
-  return true;
-}
 
 void DrawSingleFrame(Console& con, int x1, int y1, int x2, int y2, int delay) {
   DrawFrame(con, kSingle, x1, y1, x2, y2, delay);

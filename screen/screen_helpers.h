@@ -27,11 +27,6 @@ void WriteCentered(Console& console, std::string_view text, int row);
 void CursorOn(Console& console);   // the underline cursor, lines 6 to 7
 void CursorOff(Console& console);  // hidden, lines 20h to 20h
 
-// Opens the file as the programs open record files (read and write); true,
-// and closed again, when that works. Any failure is false with nothing
-// pending, so read-only files and directories test as absent.
-bool FileExists(Dos& dos, const std::string& dos_name);
-
 // A frame with corners (x1, y1) and (x2, y2) in window coordinates, top and
 // left edges dark, right and bottom edges light for the current
 // background; then a wait of delay milliseconds unless it is 0. The inside

@@ -113,30 +113,5 @@ TEST(Frames, DoubleFrameOnBlackUsesGreys) {
   EXPECT_EQ(slept, std::vector<int>{300});
 }
 
-class FileExistsTest : public testing::Test {
- protected:
-  void MakeFile(const std::string& name, mode_t mode) {
-    std::ofstream(dir_ + "/" + name) << "x";
-    chmod((dir_ + "/" + name).c_str(), mode);
-  }
-  const TempDir scratch_;
-  const std::string dir_ = scratch_.path();
-  FixedClock clock_{{}};
-  Dos dos_{RealFileSystem(), clock_};
-};
-
-TEST_F(FileExistsTest, OnlyAFileThatOpensReadWriteExists) {
-  MakeFile("FOO.ZIP", 0644);
-  MakeFile("RO.ZIP", 0444);
-  mkdir((dir_ + "/SUB").c_str(), 0755);
-  EXPECT_TRUE(FileExists(dos_, dir_ + "/FOO.ZIP"));
-  EXPECT_TRUE(FileExists(dos_, dir_ + "/foo.zip"));  // DOS names ignore case
-  EXPECT_FALSE(FileExists(dos_, dir_ + "/RO.ZIP"));
-  EXPECT_FALSE(FileExists(dos_, dir_ + "/SUB"));
-  EXPECT_FALSE(FileExists(dos_, dir_ + "/MISSING.ZIP"));
-  EXPECT_FALSE(FileExists(dos_, dir_ + "/NODIR/FOO.ZIP"));
-  EXPECT_TRUE(FileExists(dos_, dir_ + "/FOO.ZIP"));  // nothing left pending or open
-}
-
 }  // namespace
 }  // namespace mrl

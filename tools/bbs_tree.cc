@@ -1,7 +1,10 @@
 #include "tools/bbs_tree.h"
 
-#include <cctype>
+#include <optional>
 #include <stdexcept>
+
+#include "runtime/ascii.h"
+#include "runtime/dos.h"
 
 namespace mrl {
 
@@ -26,8 +29,7 @@ bool EndsInSeparator(std::string_view text) {
 }  // namespace
 
 std::string PaddedEntryName(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string upper = AsciiUpper(std::string(name));
   const size_t dot = upper.find('.');
   std::string base = upper.substr(0, dot);
   std::string ext = dot == std::string::npos ? std::string() : upper.substr(dot + 1);
@@ -80,14 +82,14 @@ BbsTree::BbsTree(fs::path root, const Layout* layout)
 }
 
 void BbsTree::MapDrive(char letter, fs::path host_dir) {
-  drives_[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = std::move(host_dir);
+  drives_[AsciiUpper(letter)] = std::move(host_dir);
 }
 
 fs::path BbsTree::HostPath(std::string_view text) const {
   fs::path base = root_;
   bool on_drive = false;
-  if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (const std::optional<char> drive = DosDriveOf(text)) {
+    const char letter = *drive;
     const auto it = drives_.find(letter);
     if (it == drives_.end()) Fail(std::string("drive ") + letter + ": is not mapped");
     base = it->second;
@@ -275,10 +277,7 @@ EntryRecord BbsTree::MakeLayoutEntry(std::string_view file_name, std::string_vie
   e.SetFilePoints(static_cast<int16_t>(size / 1024));
   e.SetFileSize(size);
   e.SetUploaderNum(1);
-  std::string owner(uploader);
-  if (layout_->upper_case_names) {
-    for (char& c : owner) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
+  const std::string owner = layout_->upper_case_names ? AsciiUpper(std::string(uploader)) : std::string(uploader);
   e.SetUploaderName(owner);
   auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
   // Days from 01-01-1970 to the date, each year divisible by 4 a leap year.

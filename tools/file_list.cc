@@ -1,6 +1,5 @@
 #include "tools/file_list.h"
 
-#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -12,6 +11,7 @@
 #include "bbsfiles/record_io.h"
 #include "import/layout_decision.h"
 #include "report/report_json.h"
+#include "runtime/ascii.h"
 #include "runtime/error.h"
 #include "runtime/record_file.h"
 #include "screen/color_codes.h"
@@ -22,25 +22,8 @@ namespace mrl {
 namespace {
 
 std::string ErrorText(uint16_t code) {
-  switch (code) {
-    case dos::kFileNotFound: return "file not found";
-    case dos::kPathNotFound: return "path not found";
-    case dos::kTooManyOpenFiles: return "too many open files";
-    case dos::kAccessDenied: return "access denied";
-    case dos::kReadPastEnd: return "read past the end of the file";
-    default: return "error " + std::to_string(code);
-  }
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
+  const std::string_view text = DosErrorText(code);
+  return text.empty() ? "error " + std::to_string(code) : std::string(text);
 }
 
 // Bytes after the last whole record, for a note on a damaged file.
@@ -287,7 +270,7 @@ int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out
     for (const std::string& want : areas) {
       bool found = false;
       for (size_t i = 0; i < records.size(); ++i) {
-        if (want == std::to_string(i + 1) || SameIgnoringCase(want, records[i].AreaFileName())) {
+        if (want == std::to_string(i + 1) || EqualsIgnoringAsciiCase(want, records[i].AreaFileName())) {
           chosen[i] = found = true;
         }
       }
