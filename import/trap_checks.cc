@@ -1,7 +1,7 @@
 #include "import/trap_checks.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "bbsfiles/file_area_record.h"
 #include "bbsfiles/general_record.h"
+#include "bbsfiles/record_io.h"
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "import/listing_scan.h"
@@ -17,6 +18,7 @@
 #include "import/run_log.h"
 #include "import/run_state.h"
 #include "report/report_json.h"
+#include "runtime/record_file.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 
@@ -32,44 +34,54 @@ struct Look {
   FileStatus status;
 };
 
+// The run's own lookup of the name, with the status it found.
 Look LookUp(Dos& dos, const std::string& dos_name) {
   Look look;
-  look.error = dos.Resolve(dos_name, &look.host);
-  if (look.error == 0) look.status = dos.fs().Stat(look.host);
+  look.error = dos.Resolve(dos_name, &look.host, &look.status);
   return look;
 }
 
-// Opened for reading only, so a check never needs more than a run's reads.
-bool ReadBytes(Dos& dos, const std::string& dos_name, size_t offset, size_t count, std::string* out) {
+// The first count bytes (fewer at the end), opened for reading only, so a
+// check never needs more than a run's reads.
+bool ReadHead(Dos& dos, const std::string& dos_name, size_t count, std::string* out) {
   std::string host;
   if (dos.Resolve(dos_name, &host) != 0) return false;
   std::unique_ptr<HostFile> file;
   if (dos.fs().Open(host, OpenMode::kRead, &file) != 0) return false;
   out->assign(count, '\0');
   size_t got = 0;
-  const bool ok = file->Seek(static_cast<int64_t>(offset)) == 0 &&
-                  file->Read(out->data(), count, &got) == 0;
+  const bool ok = file->Read(out->data(), count, &got) == 0;
   file->Close();
   out->resize(ok ? got : 0);
   return ok;
 }
 
+// The records of a file as the run reads them, opened for reading only; as
+// many as there are whole ones (at most max), none when it does not open.
 template <class R>
-bool ReadRecordAt(Dos& dos, const std::string& dos_name, size_t index, R* record) {
-  std::string bytes;
-  const size_t size = record->bytes().size();
-  if (!ReadBytes(dos, dos_name, index * size, size, &bytes) || bytes.size() != size) {
-    return false;
+std::vector<R> ReadRecords(Dos& dos, const std::string& dos_name, const R& blank, size_t max) {
+  std::vector<R> records;
+  RecordFile file(dos, dos_name, blank.bytes().size());
+  if (file.TryOpenForReading() != 0) return records;
+  try {
+    for (uint32_t i = 0, n = file.Size(); i < n && records.size() < max; ++i) {
+      R record = blank;
+      ReadRecord(file, record);
+      records.push_back(record);
+    }
+  } catch (const RunError& e) {
+    if (e.code() == dos::kCtrlBreak) throw;
   }
-  std::copy(bytes.begin(), bytes.end(), record->bytes().begin());
-  return true;
+  file.TryClose();
+  return records;
 }
 
-std::optional<char> DriveOf(const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
-  }
-  return std::nullopt;
+template <class R>
+bool ReadFirstRecord(Dos& dos, const std::string& dos_name, R* record) {
+  std::vector<R> read = ReadRecords(dos, dos_name, *record, 1);
+  if (read.empty()) return false;
+  *record = read.front();
+  return true;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -105,17 +117,13 @@ bool HasTab(const EntryEvent& e) {
 class TrapFinder {
  public:
   TrapFinder(Dos& dos, const TrapScope& scope)
-      : dos_(dos), scope_(scope), general_(*scope.layout) {}
+      : dos_(dos), scope_(scope), who_{scope.uid, scope.groups}, general_(*scope.layout) {}
 
   std::vector<Trap> Run() {
-    if (!ReadRecordAt(dos_, "RENEGADE.DAT", 0, &general_)) return {};
-    ReadRecordAt(dos_, kConfigFileName, 0, &config_);
+    if (!ReadFirstRecord(dos_, "RENEGADE.DAT", &general_)) return {};
+    ReadFirstRecord(dos_, kConfigFileName, &config_);
     const std::string data_path = general_.DataPath();
-    for (size_t i = 0;; ++i) {
-      FileAreaRecord area(*scope_.layout);
-      if (!ReadRecordAt(dos_, data_path + "FBASES.DAT", i, &area)) break;
-      areas_.push_back(area);
-    }
+    areas_ = ReadRecords(dos_, data_path + "FBASES.DAT", FileAreaRecord(*scope_.layout), SIZE_MAX);
     search_ = config_.SearchFileId() != 0;
     work_directory_ = WorkDirectoryFrom(general_.TempPath());
 
@@ -153,14 +161,14 @@ class TrapFinder {
 
   // The path names a drive no --drive maps (its trap is the drive's own).
   bool OnUnmappedDrive(const std::string& path) const {
-    const std::optional<char> drive = DriveOf(path);
+    const std::optional<char> drive = DosDriveOf(path);
     return drive && !dos_.drives().HostDirectory(*drive);
   }
 
   // False (and noted) when the path names a drive no --drive maps.
   bool DriveMapped(const std::string& what, const std::string& path) {
     if (!OnUnmappedDrive(path)) return true;
-    unmapped_[*DriveOf(path)].push_back(what + " " + path);
+    unmapped_[*DosDriveOf(path)].push_back(what + " " + path);
     return false;
   }
 
@@ -182,36 +190,25 @@ class TrapFinder {
     }
   }
 
-  bool RunMayWrite(const FileStatus& status) const {
-    if (status.read_only) return false;  // refused even to root, as on DOS
-    if (scope_.uid == 0) return true;
-    if (status.owner == scope_.uid) return (status.permissions & 0200) != 0;
-    if (std::find(scope_.groups.begin(), scope_.groups.end(), status.group) != scope_.groups.end()) {
-      return (status.permissions & 0020) != 0;
-    }
-    return (status.permissions & 0002) != 0;
-  }
-
-  // A file the run writes: an existing one must take writes, a missing
-  // one a new entry in its directory.
+  // A file the run writes, asked as the run's open asks it, for who runs.
   void CheckWritable(const std::string& name, const std::string& consequence) {
     if (OnUnmappedDrive(name)) return;
-    const Look look = LookUp(dos_, name);
-    if (look.error != 0) return;  // its directory is missing: told above
-    if (look.status.exists) {
-      if (!RunMayWrite(look.status)) {
-        Add("cannot-write", name + " cannot be written (" +
-                                (look.status.read_only ? "read-only" : "no write permission") + "): " +
-                                consequence + ". Make it writable (chmod u+w).");
-      }
-      return;
-    }
-    const std::string directory = look.host.substr(0, look.host.find_last_of('/') + 1);
-    const FileStatus dir = dos_.fs().Stat(directory.empty() ? "." : directory);
-    if (dir.exists && !RunMayWrite(dir)) {
+    FileStatus status;
+    // 3: its directory is missing, told above.
+    if (dos_.CheckWrite(name, true, &status, &who_) != dos::kAccessDenied) return;
+    if (status.exists) {
+      Add("cannot-write", name + " cannot be written (" +
+                              (status.read_only ? "read-only" : "no write permission") +
+                              "): " + consequence + ". Make it writable (chmod u+w).");
+    } else {
       Add("cannot-write", name + " does not exist and its directory takes no new file: " + consequence +
                               ". Make the directory writable.");
     }
+  }
+
+  // Whether the run may delete a listing from the directory and write one beside it.
+  bool TakesEntries(const std::string& directory) {
+    return dos_.CheckTakesEntries(directory, &who_) == 0;
   }
 
   void CheckArchivers() {
@@ -229,7 +226,8 @@ class TrapFinder {
       std::string fault;
       if (k.path.empty()) {
         fault = "is empty";
-      } else if (const auto drive = DriveOf(k.path); drive && !dos_.drives().HostDirectory(*drive)) {
+      } else if (const auto drive = DosDriveOf(k.path);
+                 drive && !dos_.drives().HostDirectory(*drive)) {
         fault = "names drive " + std::string(1, *drive) + ":, which no --drive maps";
       } else {
         fault = ProgramFault(k.path);
@@ -256,7 +254,7 @@ class TrapFinder {
       return "is not executable on this host";
     }
     std::string head;
-    if (ReadBytes(dos_, path, 0, 2, &head) && head == "MZ") {
+    if (ReadHead(dos_, path, 2, &head) && head == "MZ") {
       return "is a DOS program (MZ), which this host cannot run";
     }
     return {};
@@ -293,7 +291,7 @@ class TrapFinder {
             "Listing " + listing + " of " + area_text +
                 " is read-only, but the area's CD-ROM flag is off: a run takes it for absent and imports "
                 "none of its files. Set the area's CD-ROM flag, or make the listing writable.");
-      } else if (!RunMayWrite(dir.status)) {
+      } else if (!TakesEntries(download)) {
         Add("read-only-download",
             "Download directory " + download + " of " + area_text +
                 " is read-only, but the area's CD-ROM flag is off: a run imports " +
@@ -306,7 +304,7 @@ class TrapFinder {
     if (file.error != 0 || !file.status.exists || !file.status.is_regular) return;
     std::string bytes;
     const size_t size = static_cast<size_t>(std::max<int64_t>(file.status.size, 0));
-    if (!ReadBytes(dos_, listing, 0, std::min(size, kListingReadMax), &bytes)) return;
+    if (!ReadHead(dos_, listing, std::min(size, kListingReadMax), &bytes)) return;
     const ListingScan scan = ScanListing(bytes, static_cast<uint8_t>(config_.ExtDescChar()));
     if (scan.utf8) {
       AddListing("utf8-listing",
@@ -346,7 +344,7 @@ class TrapFinder {
     if (read != nullptr) CheckEntries(area, listing, area_text, *read);
     // A read-only download directory has its own trap above.
     if (read != nullptr && !area.IsCdRom() && read->Count(EntryVerdict::kMissing) > 0 &&
-        RunMayWrite(dir.status)) {
+        TakesEntries(download)) {
       CheckWritable(RejectListingName(listing),
                     "a run ends with error 5 keeping the missing entries' lines of " + area_text +
                         ", and leaves the listing to be imported again");
@@ -539,6 +537,7 @@ class TrapFinder {
 
   Dos& dos_;
   const TrapScope& scope_;
+  const WhoRuns who_;
   GeneralRecord general_;
   ConfigRecord config_ = ConfigRecord::Default();
   std::vector<FileAreaRecord> areas_;

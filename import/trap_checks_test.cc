@@ -1,7 +1,9 @@
 #include "import/trap_checks.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -258,6 +260,37 @@ TEST(ListingTraps, CleanListingHasNone) {
   const CheckResult check = CheckTree(f);
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_TRUE(check.report["traps"].empty());
+}
+
+// The write traps ask the rule the run's opens keep, for who runs: the
+// tree's owner writes it all, another user (in the tree's group, whose
+// write bit is off) none of it, though the files are not read-only.
+TEST(TreeTraps, WritesAskedForWhoRuns) {
+  ImportFixture f;
+  f.WriteBbs({TestArea{}});
+  WriteFileBytes(f.root() + "/MORLEND.LOG", "");
+  for (const char* path : {"", "/DATA", "/FILES", "/MORLEND.LOG"}) {
+    ::chmod((f.root() + path).c_str(), path[0] == '\0' || path[1] != 'M' ? 0755 : 0644);
+  }
+  const std::string expected[] = {
+      "MORLEND.LOG cannot be written (no write permission): a run ends at once with error 5",
+      "DATA\\UTIL.DIR does not exist and its directory takes no new file: a run ends with error "
+      "5 at area 1",
+      "Download directory FILES\\ of area 1 \"Utilities\" is read-only, but the area's CD-ROM "
+      "flag is off",
+  };
+  auto has = [](const CheckResult& check, const std::string& text) {
+    return std::any_of(check.traps.begin(), check.traps.end(),
+                       [&](const std::string& t) { return t.find(text) != std::string::npos; });
+  };
+  const CheckResult owner = CheckTree(f);
+  MorlendOptions as_other;
+  as_other.traps.uid = (geteuid() == 0 ? 4242 : geteuid() + 1);
+  const CheckResult other = CheckTree(f, as_other);
+  for (const std::string& text : expected) {
+    EXPECT_FALSE(has(owner, text)) << "the owner: " << text << "\n" << owner.out;
+    EXPECT_TRUE(has(other, text)) << "another user: " << text << "\n" << other.out;
+  }
 }
 
 }  // namespace

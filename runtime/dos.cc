@@ -198,6 +198,15 @@ int Dos::CheckWrite(const std::string& dos_name, bool may_create, FileStatus* st
   return CheckWritable(fs_, host, may_create, status, who);
 }
 
+int Dos::CheckTakesEntries(const std::string& dos_dir, const WhoRuns* who) {
+  std::string host;
+  FileStatus status;
+  if (const int err = Resolve(dos_dir.empty() ? "." : dos_dir, &host, &status); err != 0)
+    return err;
+  if (status.exists && !status.read_only && fs_.OnReadOnlyMount(host)) status.read_only = true;
+  return mrl::CheckTakesEntries(status, who);
+}
+
 int Dos::TryDelete(const std::string& dos_name) {
   CheckBreak();
   std::string host;

@@ -92,6 +92,10 @@ class Dos {
   int CheckWrite(const std::string& dos_name, bool may_create, FileStatus* status,
                  const WhoRuns* who = nullptr);
 
+  // Whether files may be made in and deleted from the directory: 0, 3 no
+  // directory (or a bad path), 5 read-only or, with who, not permitted.
+  int CheckTakesEntries(const std::string& dos_dir, const WhoRuns* who = nullptr);
+
   // Deletes a file: 2 missing, 5 read-only or its directory read-only.
   int TryDelete(const std::string& dos_name);
   void Delete(const std::string& dos_name,

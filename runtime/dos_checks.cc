@@ -31,14 +31,17 @@ int CheckWritable(FileSystem& fs, const std::string& host_path, const FileStatus
   if (status.exists && !status.is_link) return dos::kAccessDenied;
   // Missing (or a link to nothing, which a create would make).
   if (!may_create) return dos::kFileNotFound;
-  const FileStatus parent = fs.Stat(HostParent(host_path));
-  if (!parent.exists || !parent.is_directory) return dos::kPathNotFound;
-  if (parent.read_only || !Permits(who, parent)) return dos::kAccessDenied;
+  return CheckTakesEntries(fs.Stat(HostParent(host_path)), who);
+}
+
+int CheckTakesEntries(const FileStatus& directory, const WhoRuns* who) {
+  if (!directory.exists || !directory.is_directory) return dos::kPathNotFound;
+  if (directory.read_only || !Permits(who, directory)) return dos::kAccessDenied;
   return 0;
 }
 
-int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
-                  FileStatus* status, const WhoRuns* who) {
+int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create, FileStatus* status,
+                  const WhoRuns* who) {
   *status = fs.Stat(host_path);
   if (status->exists && !status->read_only && fs.OnReadOnlyMount(host_path)) {
     status->read_only = true;

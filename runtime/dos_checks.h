@@ -21,11 +21,15 @@ struct WhoRuns;
 int CheckWritable(FileSystem& fs, const std::string& host_path, const FileStatus& status,
                   bool may_create, const WhoRuns* who = nullptr);
 
+// May a file be made in (or deleted from) the directory of that status?
+// 3 when it is no directory, 5 read-only (or, with who, not permitted).
+int CheckTakesEntries(const FileStatus& directory, const WhoRuns* who = nullptr);
+
 // The same for a path not yet looked at; the file's read-only mount counts
 // too, for callers that decide on it before any host call refuses.
 // *status receives the file's status.
-int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
-                  FileStatus* status, const WhoRuns* who = nullptr);
+int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create, FileStatus* status,
+                  const WhoRuns* who = nullptr);
 
 class Dos;
 

@@ -1,12 +1,13 @@
 #include "runtime/dos.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "runtime/error.h"
 #include "testing/fixed_clock.h"
@@ -85,9 +86,11 @@ TEST(DosDriveOfTest, ALetterAndAColonInFront) {
   const struct {
     const char* name;
     std::optional<char> drive;
-  } cases[] = {{"C:\\BBS", 'C'}, {"d:", 'D'}, {"z:FILES.BBS", 'Z'}, {"\\BBS", std::nullopt},
-               {"1:\\X", std::nullopt}, {"C", std::nullopt}, {"", std::nullopt},
-               {"\x84:\\X", std::nullopt}, {"CC:\\X", std::nullopt}};
+  } cases[] = {{"C:\\BBS", 'C'},        {"d:", 'D'},
+               {"z:FILES.BBS", 'Z'},    {"\\BBS", std::nullopt},
+               {"1:\\X", std::nullopt}, {"C", std::nullopt},
+               {"", std::nullopt},      {"\x84:\\X", std::nullopt},
+               {"CC:\\X", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(DosDriveOf(c.name), c.drive) << c.name;
 }
 

@@ -61,10 +61,10 @@ TEST(DosErrorTextTest, WordsForTheNumbersRaisedAndNoneForOthers) {
   EXPECT_EQ(DosErrorText(dos::kAccessDenied), "access denied");
   EXPECT_EQ(DosErrorText(dos::kDiskWriteIncomplete), "disk write incomplete");
   EXPECT_EQ(DosErrorText(dos::kGeneralFailure), "I/O error");
-  for (const uint16_t code : {dos::kFileNotFound, dos::kPathNotFound, dos::kTooManyOpenFiles,
-                              dos::kAccessDenied, dos::kOutOfMemory, dos::kReadPastEnd,
-                              dos::kDiskWriteIncomplete, dos::kFileNotOpen, dos::kGeneralFailure,
-                              dos::kCtrlBreak}) {
+  for (const uint16_t code :
+       {dos::kFileNotFound, dos::kPathNotFound, dos::kTooManyOpenFiles, dos::kAccessDenied,
+        dos::kOutOfMemory, dos::kReadPastEnd, dos::kDiskWriteIncomplete, dos::kFileNotOpen,
+        dos::kGeneralFailure, dos::kCtrlBreak}) {
     EXPECT_FALSE(DosErrorText(code).empty()) << code;
   }
   EXPECT_TRUE(DosErrorText(0).empty());

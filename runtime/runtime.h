@@ -17,12 +17,12 @@
 
 #include "runtime/ascii.h"
 #include "runtime/clock.h"
+#include "runtime/command_line.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/dos.h"
 #include "runtime/error.h"
 #include "runtime/exit_chain.h"
 #include "runtime/file_system.h"
-#include "runtime/command_line.h"
 #include "runtime/host_options.h"
 #include "runtime/record_file.h"
 #include "runtime/text_file.h"

@@ -277,7 +277,8 @@ EntryRecord BbsTree::MakeLayoutEntry(std::string_view file_name, std::string_vie
   e.SetFilePoints(static_cast<int16_t>(size / 1024));
   e.SetFileSize(size);
   e.SetUploaderNum(1);
-  const std::string owner = layout_->upper_case_names ? AsciiUpper(std::string(uploader)) : std::string(uploader);
+  const std::string owner =
+      layout_->upper_case_names ? AsciiUpper(std::string(uploader)) : std::string(uploader);
   e.SetUploaderName(owner);
   auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
   // Days from 01-01-1970 to the date, each year divisible by 4 a leap year.

@@ -270,7 +270,8 @@ int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out
     for (const std::string& want : areas) {
       bool found = false;
       for (size_t i = 0; i < records.size(); ++i) {
-        if (want == std::to_string(i + 1) || EqualsIgnoringAsciiCase(want, records[i].AreaFileName())) {
+        if (want == std::to_string(i + 1) ||
+            EqualsIgnoringAsciiCase(want, records[i].AreaFileName())) {
           chosen[i] = found = true;
         }
       }
