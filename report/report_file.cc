@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "runtime/whole_file.h"
+
 namespace mrl {
 namespace {
 
@@ -24,22 +26,6 @@ int WriteStraight(HostFile& file, std::string_view text) {
   const int rc = WriteWhole(file, text);
   const int close_rc = file.Close();
   return rc != 0 ? rc : close_rc;
-}
-
-int Replace(FileSystem& fs, const std::string& host_path, std::string_view text) {
-  const std::string partial = PartialReportName(host_path);
-  std::unique_ptr<HostFile> file;
-  int rc = fs.Open(partial, OpenMode::kCreate, &file);
-  if (rc != 0) return rc;
-  size_t put = 0;
-  rc = file->Write(text.data(), text.size(), &put);
-  if (rc == 0 && put != text.size()) rc = ENOSPC;
-  if (rc == 0) rc = file->Sync();
-  const int close_rc = file->Close();
-  if (rc == 0) rc = close_rc;
-  if (rc == 0) rc = fs.Rename(partial, host_path);
-  if (rc != 0) fs.Remove(partial);
-  return rc;
 }
 
 }  // namespace
@@ -98,7 +84,8 @@ int WriteReportFile(FileSystem& fs, const std::string& name, std::string_view te
       if (const int rc = fs.Open(name, OpenMode::kWrite, &opened); rc != 0) return rc;
       return WriteStraight(*opened, text);
     }
-    case ReportTarget::kReplace: return Replace(fs, file, text);
+    case ReportTarget::kReplace:
+      return WriteFileAtomically(fs, file, PartialReportName(file), text);
     case ReportTarget::kRefused: break;
   }
   return fs.Stat(name).is_directory ? EISDIR : EINVAL;

@@ -1,5 +1,6 @@
 #include "runtime/whole_file.h"
 
+#include <cerrno>
 #include <string>
 
 #include "runtime/ctrl_break.h"
@@ -9,25 +10,23 @@
 namespace mrl {
 namespace {
 
-// Writes the bytes to a new file at temp and makes them durable.
-int WriteTemporary(FileSystem& fs, const std::string& temp, std::span<const uint8_t> bytes) {
+// Returned by the step before the rename: the copy cannot take the old
+// file's owner, so the file is rewritten where it stands instead.
+constexpr int kRewriteInPlace = -1;
+
+// Writes the bytes to a new file at temp and makes them durable: 0 or errno.
+int WriteTemporary(FileSystem& fs, const std::string& temp, std::string_view bytes) {
   std::unique_ptr<HostFile> file;
-  if (const int err = fs.Open(temp, OpenMode::kCreate, &file); err != 0) {
-    return DosErrorFromErrno(err);
-  }
+  if (const int err = fs.Open(temp, OpenMode::kCreate, &file); err != 0) return err;
   int result = 0;
   if (!bytes.empty()) {
     size_t put = 0;
-    const int err = file->Write(bytes.data(), bytes.size(), &put);
-    if (err != 0) result = DosErrorFromErrno(err);
-    else if (put != bytes.size()) result = dos::kDiskWriteIncomplete;
+    result = file->Write(bytes.data(), bytes.size(), &put);
+    if (result == 0 && put != bytes.size()) result = ENOSPC;
   }
-  if (result == 0) {
-    if (const int err = file->Sync(); err != 0) result = DosErrorFromErrno(err);
-  }
+  if (result == 0) result = file->Sync();
   const int close_err = file->Close();
-  if (result == 0 && close_err != 0) result = DosErrorFromErrno(close_err);
-  return result;
+  return result != 0 ? result : close_err;
 }
 
 // Rewrites an existing file over its own bytes, for a directory that takes
@@ -53,6 +52,16 @@ int RewriteInPlace(FileSystem& fs, const std::string& host, std::span<const uint
 }
 
 }  // namespace
+
+int WriteFileAtomically(FileSystem& fs, const std::string& host, const std::string& temp,
+                        std::string_view bytes,
+                        const std::function<int(const std::string& temp)>& before_rename) {
+  int result = WriteTemporary(fs, temp, bytes);
+  if (result == 0 && before_rename) result = before_rename(temp);
+  if (result == 0) result = fs.Rename(temp, host);
+  if (result != 0) fs.Remove(temp);
+  return result;
+}
 
 int TryReplaceFile(Dos& dos, const std::string& dos_name, std::span<const uint8_t> bytes) {
   CheckBreak();
@@ -80,27 +89,21 @@ int TryReplaceFile(Dos& dos, const std::string& dos_name, std::span<const uint8_
   if (fs.Stat(temp).exists) {
     if (const int err = fs.Remove(temp); err != 0) return DosErrorFromErrno(err);
   }
-  int result = WriteTemporary(fs, temp, bytes);
-  if (result == 0 && status.exists) {
-    // The new copy takes the old one's owner, group and mode. Where this
-    // user may not give it that owner or group, the file is rewritten
-    // where it stands, which keeps them.
-    const FileStatus made = fs.Stat(temp);
+  // The new copy takes the old one's owner, group and mode. Where this
+  // user may not give it that owner or group, the file is rewritten where
+  // it stands, which keeps them.
+  auto keep_owner = [&](const std::string& made_at) {
+    if (!status.exists) return 0;
+    const FileStatus made = fs.Stat(made_at);
     if (made.owner != status.owner || made.group != status.group) {
-      if (fs.SetOwner(temp, status.owner, status.group) != 0) {
-        fs.Remove(temp);
-        return RewriteInPlace(fs, host, bytes);
-      }
+      if (fs.SetOwner(made_at, status.owner, status.group) != 0) return kRewriteInPlace;
     }
-    if (const int err = fs.SetPermissions(temp, status.permissions); err != 0) {
-      result = DosErrorFromErrno(err);
-    }
-  }
-  if (result == 0) {
-    if (const int err = fs.Rename(temp, host); err != 0) result = DosErrorFromErrno(err);
-  }
-  if (result != 0) fs.Remove(temp);
-  return result;
+    return fs.SetPermissions(made_at, status.permissions);
+  };
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const int result = WriteFileAtomically(fs, host, temp, text, keep_owner);
+  if (result == kRewriteInPlace) return RewriteInPlace(fs, host, bytes);
+  return result == 0 ? 0 : DosErrorFromErrno(result);
 }
 
 void ReplaceFile(Dos& dos, const std::string& dos_name, std::span<const uint8_t> bytes,

@@ -145,5 +145,28 @@ TEST_F(ReplaceFileTest, AnOwnerThatCannotBeKeptRewritesInPlace) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"CFG.CFG"}));
 }
 
+// The step both whole-file writers share: the new bytes appear only by
+// the rename; a failure before it leaves the old file and no copy.
+TEST(WriteFileAtomicallyTest, OldBytesStayUntilTheRename) {
+  TempDir dir;
+  dir.WriteFile("R.JSON", "old");
+  FileSystem& fs = RealFileSystem();
+  const std::string host = dir.Join("R.JSON"), temp = host + ".partial";
+  EXPECT_EQ(WriteFileAtomically(fs, host, temp, "new", [](const std::string&) { return EPERM; }),
+            EPERM);
+  EXPECT_EQ(dir.ReadFile("R.JSON"), "old");
+  EXPECT_FALSE(std::filesystem::exists(temp));
+  std::string seen;
+  EXPECT_EQ(WriteFileAtomically(fs, host, temp, "new",
+                                [&](const std::string& made) {
+                                  seen = made;
+                                  return 0;
+                                }),
+            0);
+  EXPECT_EQ(seen, temp);
+  EXPECT_EQ(dir.ReadFile("R.JSON"), "new");
+  EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
 }  // namespace
 }  // namespace mrl
