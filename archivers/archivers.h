@@ -13,6 +13,10 @@
 //   confined_decoder.h 7-Zip's decoder, run with no power over the host
 //   output_file.h      DEST and the files written into it
 //   extract_tool.h     the shared body of the three programs
+// The room stands apart (the programs run on an upload with no other room
+// linked in), so it keeps its own copies of a few small rules runtime/ also
+// holds: ASCII case and the drive prefix (member_name.cc), the PATH search
+// (confined_decoder.cc).
 #pragma once
 
 #include "archivers/command_line.h"

@@ -30,18 +30,12 @@ constexpr int kNotStarted = 1;
 // 24 rows show 24 of the 25, the view following the cursor.
 constexpr int kMinimumRows = 24;
 
-constexpr char kUsage[] =
+constexpr char kUsageHead[] =
     "Usage: mrlcfg [--drive L=DIR]... [--user NAME]\n"
     "Edits MORLEND.CFG in the current directory on a full screen of at least\n"
     "80 x 24 characters. Run it in the BBS's main directory, as the BBS's user.\n"
-    "  --drive L=DIR  drive letter L names host directory DIR (repeatable);\n"
-    "                 the archivers are searched for on the mapped drives C to Z,\n"
-    "                 or from the host's root when no drive is mapped\n"
-    "  --user NAME    run as root: edit as user NAME (default: the owner of the\n"
-    "                 current directory; root's own directory stays root's)\n"
-    "  -h, --help     show this text\n"
-    "  -V, --version  show the version\n"
-    "See mrlcfg(1).\n";
+    "The archivers are searched for on the drives --drive maps, C to Z, or\n"
+    "from the host's root when no drive is mapped.\n";
 
 }  // namespace
 
@@ -52,15 +46,12 @@ int main(int argc, char** argv) {
   mrl::AddHostOptions(command_line, &options, mrl::RealFileSystem());
   std::string user;
   mrl::AddUserOption(command_line, &user);
+  command_line.MaxOperands(0);
   std::vector<std::string> operands;
   const int early =
-      command_line.Handle(arguments, &operands, kUsage, mrl::kConfigTitle, stdout, stderr);
+      command_line.Handle(arguments, &operands, command_line.Usage(kUsageHead, "See mrlcfg(1).\n"),
+                          mrl::kConfigTitle, stdout, stderr);
   if (early >= 0) return early;
-  if (!operands.empty()) {
-    std::fprintf(stderr, "mrlcfg: takes no arguments, got '%s' (try 'mrlcfg --help')\n",
-                 operands[0].c_str());
-    return mrl::kUsageStatus;
-  }
   const mrl::DriveMap& drives = options.drives;
 
   // Root becomes the tree's user before anything of the BBS is read.

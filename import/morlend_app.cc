@@ -13,40 +13,43 @@
 #include "runner/program_runner.h"
 #include "runtime/ctrl_break.h"
 #include "runtime/exit_chain.h"
+#include "runtime/tree_owner.h"
 
 namespace mrl {
 std::string MorlendUsage() {
-  return "Usage: morlend [OPTION]... [--] [USER] [LISTING]\n"
-         "Imports each file area's listing (FILES.BBS unless LISTING is given) into\n"
-         "the BBS's file records. Run it in the BBS's main directory, as the BBS's user.\n"
-         "  USER             user number of the uploader (default 1)\n"
-         "  LISTING          listing name, looked for in every download directory\n"
-         "  --drive L=DIR    DOS drive L: names host directory DIR (repeatable)\n"
-         "  --exit-status    exit with the failure's number when the run fails\n"
-         "  -q, --quiet      nothing on stdout unless the run fails\n"
-         "  --check          show what a run would do and the traps it would meet,\n"
-         "                   writing nothing (status 0 no trap, 1 a trap)\n"
-         "  --report FILE    write a JSON report of the run (or the check) to FILE\n"
-         "                   (\"-\": stdout; a pipe or device is written straight)\n"
-         "  --layout NAME    the BBS's record layout: pre, y2ka2, 1.20, 1.20h or 1.40\n"
-         "                   (1.35 too), for a tree whose files do not tell it\n"
-         "  --archiver-timeout SECONDS\n"
-         "                   end an archiver still running after SECONDS (default 60)\n"
-         "  --user NAME      run as root: run as user NAME (default: the owner of the\n"
-         "                   current directory; root's own directory stays root's)\n"
-         "  -h, --help       this text\n"
-         "  -V, --version    the program's version\n"
-         "  --               ends the options (for a LISTING beginning with \"-\")\n"
-         "A failed run writes one line on stderr. See morlend(1).\n";
+  // The help comes from the same table the arguments are parsed by.
+  HostOptions host;
+  MorlendOptions options;
+  std::string user;
+  CommandLine command_line("morlend");
+  AddMorlendOptions(command_line, &host, &options, RealFileSystem());
+  AddUserOption(command_line, &user);
+  return command_line.Usage(
+      "Usage: morlend [OPTION]... [--] [USER] [LISTING]\n"
+      "Imports each file area's listing (FILES.BBS unless LISTING is given) into\n"
+      "the BBS's file records. Run it in the BBS's main directory, as the BBS's user.\n",
+      "A failed run writes one line on stderr. See morlend(1).\n");
 }
 
 void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOptions* options,
                        FileSystem& fs) {
+  command_line.AddOperand("USER", "user number of the uploader (default 1)",
+                          CommandLine::OperandKind::kNumber);
+  command_line.AddOperand("LISTING", "listing name, looked for in every download directory");
+  command_line.DescribeEndOfOptions("ends the options (for a LISTING beginning with \"-\")");
   AddHostOptions(command_line, host, fs);
-  command_line.AddSwitch("exit-status", 0, [options] { options->exit_status = true; });
-  command_line.AddSwitch("quiet", 'q', [options] { options->quiet = true; });
-  command_line.AddSwitch("check", 0, [options] { options->check = true; });
-  command_line.AddValue("report", 0, [options](const std::string& value, std::string* error) {
+  command_line.AddSwitch("exit-status", 0, "exit with the failure's number when the run fails",
+                         [options] { options->exit_status = true; });
+  command_line.AddSwitch("quiet", 'q', "nothing on stdout unless the run fails",
+                         [options] { options->quiet = true; });
+  command_line.AddSwitch("check", 0,
+                         "show what a run would do and the traps it would meet,\n"
+                         "writing nothing (status 0 no trap, 1 a trap)",
+                         [options] { options->check = true; });
+  command_line.AddValue("report", 0, "FILE",
+                        "write a JSON report of the run (or the check) to FILE\n"
+                        "(\"-\": stdout; a pipe or device is written straight)",
+                        [options](const std::string& value, std::string* error) {
     if (value.empty()) {
       *error = "--report needs the name of the file to write";
       return false;
@@ -54,7 +57,10 @@ void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOpti
     options->report = value;
     return true;
   });
-  command_line.AddValue("layout", 0, [options](const std::string& value, std::string* error) {
+  command_line.AddValue("layout", 0, "NAME",
+                        "the BBS's record layout: pre, y2ka2, 1.20, 1.20h or 1.40\n"
+                        "(1.35 too), for a tree whose files do not tell it",
+                        [options](const std::string& value, std::string* error) {
     options->layout = LayoutNamed(value == "1.35" ? "1.40" : value);
     if (options->layout == nullptr) {
       *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
@@ -62,23 +68,10 @@ void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOpti
     }
     return true;
   });
-  command_line.AddValue("archiver-timeout", 0, [options](const std::string& value, std::string* error) {
-    int seconds = 0;
-    for (const char c : value) {
-      if (c < '0' || c > '9' || seconds > 86400) {
-        seconds = -1;
-        break;
-      }
-      seconds = seconds * 10 + (c - '0');
-    }
-    if (seconds < 1 || seconds > 86400) {
-      *error = "expected a number of seconds from 1 to 86400";
-      return false;
-    }
-    options->archiver_timeout_seconds = seconds;
-    return true;
-  });
-  command_line.AcceptDashOperand([](const std::string& argument) { return IsWholeNumber(argument); });
+  command_line.AddValue("archiver-timeout", 0, "SECONDS",
+                        "end an archiver still running after SECONDS (default 60)",
+                        CommandLine::IntInRange(1, 86400, "seconds",
+                                                &options->archiver_timeout_seconds));
 }
 
 RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>& arguments,

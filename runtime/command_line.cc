@@ -1,25 +1,118 @@
 #include "runtime/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 namespace mrl {
 
-void CommandLine::AddSwitch(std::string long_name, char short_name, std::function<void()> set) {
-  options_.push_back(Option{std::move(long_name), short_name, false,
+namespace {
+
+// Option texts start in this column unless every option is shorter; a
+// longer option has its text on the lines below.
+constexpr size_t kHelpColumnMax = 21;
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+void CommandLine::AddSwitch(std::string long_name, char short_name, std::string help,
+                            std::function<void()> set) {
+  options_.push_back(Option{std::move(long_name),
+                            short_name,
+                            false,
                             [set = std::move(set)](const std::string&, std::string*) {
                               set();
                               return true;
                             },
-                            nullptr});
+                            nullptr,
+                            {},
+                            std::move(help)});
 }
 
-void CommandLine::AddValue(std::string long_name, char short_name, Apply apply) {
-  options_.push_back(Option{std::move(long_name), short_name, true, std::move(apply), nullptr});
+void CommandLine::AddValue(std::string long_name, char short_name, std::string value_name,
+                           std::string help, Apply apply) {
+  options_.push_back(Option{std::move(long_name), short_name, true, std::move(apply), nullptr,
+                            std::move(value_name), std::move(help)});
 }
 
-void CommandLine::AddOptionalValue(std::string long_name, std::function<void()> bare, Apply apply) {
-  options_.push_back(Option{std::move(long_name), 0, true, std::move(apply), std::move(bare)});
+void CommandLine::AddOptionalValue(std::string long_name, std::string value_name, std::string help,
+                                   std::function<void()> bare, Apply apply) {
+  options_.push_back(Option{std::move(long_name), 0, true, std::move(apply), std::move(bare),
+                            std::move(value_name), std::move(help)});
+}
+
+void CommandLine::AddOperand(std::string name, std::string help, OperandKind kind) {
+  operands_.push_back(Operand{std::move(name), std::move(help), kind});
+}
+
+CommandLine::Apply CommandLine::IntInRange(int low, int high, std::string unit, int* target) {
+  return [=](const std::string& value, std::string* error) {
+    long number = 0;
+    bool ok = AllDigits(value);
+    for (size_t i = 0; ok && i < value.size() && number <= high; ++i) {
+      number = number * 10 + (value[i] - '0');
+    }
+    if (!ok || number < low || number > high) {
+      *error = "expected a number of " + unit + " from " + std::to_string(low) + " to " +
+               std::to_string(high);
+      return false;
+    }
+    *target = static_cast<int>(number);
+    return true;
+  };
+}
+
+bool CommandLine::IsNumberOperand(const std::string& arg) const {
+  return arg.size() >= 2 && arg[0] == '-' && AllDigits(std::string_view(arg).substr(1)) &&
+         std::any_of(operands_.begin(), operands_.end(),
+                     [](const Operand& o) { return o.kind == OperandKind::kNumber; });
+}
+
+std::string CommandLine::Usage(const std::string& head, const std::string& tail) const {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const Operand& o : operands_) rows.emplace_back("  " + o.name, o.help);
+  for (const Option& o : options_) {
+    std::string left = "  ";
+    if (o.short_name != 0) left += std::string("-") + o.short_name + ", ";
+    left += "--" + o.long_name;
+    if (o.bare) {
+      left += "[=" + o.value_name + "]";
+    } else if (o.takes_value) {
+      left += " " + o.value_name;
+    }
+    rows.emplace_back(left, o.help);
+  }
+  rows.emplace_back("  -h, --help", "this text");
+  rows.emplace_back("  -V, --version", "the program's version");
+  if (!end_of_options_help_.empty()) rows.emplace_back("  --", end_of_options_help_);
+  size_t column = 0;
+  for (const auto& row : rows) {
+    if (row.first.size() + 2 <= kHelpColumnMax) column = std::max(column, row.first.size() + 2);
+  }
+  std::string text = head;
+  for (const auto& [left, help] : rows) {
+    std::string line = left;
+    if (line.size() + 1 > column) {
+      text += line + "\n";
+      line.clear();
+    }
+    size_t start = 0;
+    for (;;) {
+      const size_t end = help.find('\n', start);
+      line.resize(column, ' ');
+      text += line + help.substr(start, end - start) + "\n";
+      if (end == std::string::npos) break;
+      line.clear();
+      start = end + 1;
+    }
+  }
+  return text + tail;
 }
 
 const CommandLine::Option* CommandLine::FindLong(const std::string& name) const {
@@ -48,7 +141,7 @@ CommandLine::Outcome CommandLine::Parse(const std::vector<std::string>& argument
                        arguments.end());
       break;
     }
-    if (arg.size() < 2 || arg[0] != '-' || (accept_dash_operand_ && accept_dash_operand_(arg))) {
+    if (arg.size() < 2 || arg[0] != '-' || IsNumberOperand(arg)) {
       operands->push_back(arg);
       continue;
     }
@@ -113,6 +206,13 @@ CommandLine::Outcome CommandLine::Parse(const std::vector<std::string>& argument
   }
   if (help) return Outcome::kHelp;
   if (version) return Outcome::kVersion;
+  if (operands->size() > max_operands_) {
+    const std::string& extra = (*operands)[max_operands_];
+    *error = max_operands_ == 0 ? "takes no arguments, got '" + extra + "'"
+                                : "takes at most " + std::to_string(max_operands_) +
+                                      " arguments, got '" + extra + "' too";
+    return Outcome::kUsageError;
+  }
   return Outcome::kRun;
 }
 

@@ -2,10 +2,13 @@
 // "--", long ones as --name, --name=VALUE or --name VALUE (an optional
 // value only as --name=VALUE), short ones as -x;
 // -h/--help and -V/--version; any other argument beginning with "-" is a
-// usage error, unless the program takes it as an operand (MORLEND's
-// negative uploader number). Each program adds its own options to the table.
+// usage error, unless a number operand is declared and the argument is "-"
+// and digits (MORLEND's negative uploader number: no option begins with a
+// digit). Each program adds its options and operands to one table, which
+// also gives the help's lines.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -25,15 +28,32 @@ class CommandLine {
 
   explicit CommandLine(std::string program) : program_(std::move(program)) {}
 
-  void AddSwitch(std::string long_name, char short_name, std::function<void()> set);
-  void AddValue(std::string long_name, char short_name, Apply apply);
+  // help: the option's text in the help, "\n" between its lines;
+  // value_name: how the help shows the value (FILE, L=DIR).
+  void AddSwitch(std::string long_name, char short_name, std::string help,
+                 std::function<void()> set);
+  void AddValue(std::string long_name, char short_name, std::string value_name, std::string help,
+                Apply apply);
   // A long option whose value is optional: --name calls bare, --name=VALUE
   // applies VALUE.
-  void AddOptionalValue(std::string long_name, std::function<void()> bare, Apply apply);
-  // An argument beginning with "-" that this accepts is an operand.
-  void AcceptDashOperand(std::function<bool(const std::string&)> accept) {
-    accept_dash_operand_ = std::move(accept);
-  }
+  void AddOptionalValue(std::string long_name, std::string value_name, std::string help,
+                        std::function<void()> bare, Apply apply);
+
+  enum class OperandKind { kText, kNumber };
+  // An operand the help lists; a kNumber one may be negative ("-5").
+  void AddOperand(std::string name, std::string help, OperandKind kind = OperandKind::kText);
+  // The help's line for "--", for a program whose operands may begin with "-".
+  void DescribeEndOfOptions(std::string help) { end_of_options_help_ = std::move(help); }
+  // More operands than n is a usage error.
+  void MaxOperands(size_t n) { max_operands_ = n; }
+
+  // A value that is a whole number from low to high, into *target; the
+  // error names unit ("expected a number of seconds from 1 to 86400").
+  static Apply IntInRange(int low, int high, std::string unit, int* target);
+
+  // The help: head (the usage line and what the program does), the
+  // operands' and options' lines from the table, -h and -V, then tail.
+  std::string Usage(const std::string& head, const std::string& tail = {}) const;
 
   enum class Outcome { kRun, kHelp, kVersion, kUsageError };
   Outcome Parse(const std::vector<std::string>& arguments, std::vector<std::string>* operands,
@@ -55,7 +75,15 @@ class CommandLine {
     bool takes_value = false;
     Apply apply;
     std::function<void()> bare;  // set: the value is optional
+    std::string value_name;
+    std::string help;
   };
+  struct Operand {
+    std::string name;
+    std::string help;
+    OperandKind kind;
+  };
+  bool IsNumberOperand(const std::string& arg) const;
   // 0 when out took what was written to it, else the failure said on err.
   int Written(std::FILE* out, const char* what, std::FILE* err) const;
   const Option* FindLong(const std::string& name) const;
@@ -63,7 +91,9 @@ class CommandLine {
 
   std::string program_;
   std::vector<Option> options_;
-  std::function<bool(const std::string&)> accept_dash_operand_;
+  std::vector<Operand> operands_;
+  size_t max_operands_ = SIZE_MAX;
+  std::string end_of_options_help_;
 };
 
 }  // namespace mrl

@@ -25,10 +25,8 @@ Parsed ParseLikeMorlend(const std::vector<std::string>& args, const std::string&
   HostOptions host;
   CommandLine line("morlend");
   AddHostOptions(line, &host, RealFileSystem());
-  line.AddSwitch("quiet", 'q', [&p] { p.quiet = true; });
-  line.AcceptDashOperand([](const std::string& a) {
-    return a.size() > 1 && a.find_first_not_of("0123456789", 1) == std::string::npos;
-  });
+  line.AddSwitch("quiet", 'q', "", [&p] { p.quiet = true; });
+  line.AddOperand("USER", "", CommandLine::OperandKind::kNumber);
   std::vector<std::string> expanded;
   for (std::string a : args) {
     const size_t at = a.find("$DIR");
@@ -56,6 +54,10 @@ TEST(CommandLine, Cases) {
       {{"--version"}, Outcome::kVersion, {}, ""},
       {{"7", "NEW.LST"}, Outcome::kRun, {"7", "NEW.LST"}, ""},
       {{"-5", "NEW.LST"}, Outcome::kRun, {"-5", "NEW.LST"}, ""},
+      // Past the uploader number's range still a number, not an option.
+      {{"-32769"}, Outcome::kRun, {"-32769"}, ""},
+      {{"-99999999999999999999"}, Outcome::kRun, {"-99999999999999999999"}, ""},
+      {{"-5x"}, Outcome::kUsageError, {}, "unknown option '-5x'"},
       {{"--", "-x"}, Outcome::kRun, {"-x"}, ""},
       {{"7", "--", "--help"}, Outcome::kRun, {"7", "--help"}, ""},
       {{"-", "x"}, Outcome::kRun, {"-", "x"}, ""},
@@ -113,7 +115,7 @@ TEST(CommandLine, OptionalValueOnlyAfterEquals) {
     std::string seen;
     CommandLine line("make-sample-bbs");
     line.AddOptionalValue(
-        "archivers", [&seen] { seen = "bare"; },
+        "archivers", "DIR", "", [&seen] { seen = "bare"; },
         [&seen](const std::string& value, std::string*) {
           seen = value;
           return true;
@@ -159,6 +161,77 @@ TEST(CommandLine, HelpOrVersionThatCannotBeWrittenFails) {
             "mrllist: cannot write the help: No space left on device\n"
             "mrllist: cannot write the version: No space left on device\n");
   std::free(buffer);
+}
+
+// Without a number operand declared, "-5" is an option like any other;
+// operands past the declared count are a usage error.
+TEST(CommandLine, OperandsAsDeclared) {
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    size_t max;
+    std::string error;  // empty: it runs
+  } cases[] = {
+      {"no operand taken", {}, 0, ""},
+      {"one too many", {"foo"}, 0, "takes no arguments, got 'foo'"},
+      {"two of at most one", {"a", "b"}, 1, "takes at most 1 arguments, got 'b' too"},
+      {"a negative number with no number operand", {"-5"}, 2, "unknown option '-5'"},
+  };
+  for (const auto& c : cases) {
+    CommandLine line("mrlcfg");
+    line.MaxOperands(c.max);
+    std::vector<std::string> operands;
+    std::string error;
+    const Outcome outcome = line.Parse(c.args, &operands, &error);
+    EXPECT_EQ(outcome, c.error.empty() ? Outcome::kRun : Outcome::kUsageError) << c.label;
+    EXPECT_EQ(error, c.error) << c.label;
+  }
+}
+
+TEST(CommandLine, IntInRange) {
+  const struct {
+    const char* value;
+    bool ok;
+    int seconds;
+  } cases[] = {{"1", true, 1},       {"86400", true, 86400}, {"0", false, 60},
+               {"86401", false, 60}, {"", false, 60},        {"-1", false, 60},
+               {"+5", false, 60},    {"5s", false, 60},      {"99999999999999999999", false, 60}};
+  for (const auto& c : cases) {
+    int seconds = 60;
+    std::string error;
+    EXPECT_EQ(CommandLine::IntInRange(1, 86400, "seconds", &seconds)(c.value, &error), c.ok)
+        << c.value;
+    EXPECT_EQ(seconds, c.seconds) << c.value;
+    EXPECT_EQ(error, c.ok ? "" : "expected a number of seconds from 1 to 86400") << c.value;
+  }
+}
+
+// Every option of the table has its line in the help, its text aligned, a
+// long one with its text below it.
+TEST(CommandLine, UsageFromTheTable) {
+  CommandLine line("x");
+  line.AddOperand("USER", "the user", CommandLine::OperandKind::kNumber);
+  line.AddSwitch("quiet", 'q', "say less", [] {});
+  line.AddValue("report", 0, "FILE", "write it\nto FILE",
+                [](const std::string&, std::string*) { return true; });
+  line.AddValue("archiver-timeout", 0, "SECONDS", "end it",
+                [](const std::string&, std::string*) { return true; });
+  line.AddOptionalValue(
+      "archivers", "DIR", "from DIR", [] {}, [](const std::string&, std::string*) { return true; });
+  line.DescribeEndOfOptions("ends the options");
+  EXPECT_EQ(line.Usage("Usage: x\n", "See x(1).\n"),
+            "Usage: x\n"
+            "  USER               the user\n"
+            "  -q, --quiet        say less\n"
+            "  --report FILE      write it\n"
+            "                     to FILE\n"
+            "  --archiver-timeout SECONDS\n"
+            "                     end it\n"
+            "  --archivers[=DIR]  from DIR\n"
+            "  -h, --help         this text\n"
+            "  -V, --version      the program's version\n"
+            "  --                 ends the options\n"
+            "See x(1).\n");
 }
 
 }  // namespace

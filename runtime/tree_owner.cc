@@ -37,14 +37,17 @@ std::vector<uint32_t> GroupsOf(const char* name, gid_t gid) {
 }  // namespace
 
 void AddUserOption(CommandLine& command_line, std::string* name) {
-  command_line.AddValue("user", 0, [name](const std::string& value, std::string* error) {
-    if (value.empty()) {
-      *error = "--user needs a user name";
-      return false;
-    }
-    *name = value;
-    return true;
-  });
+  command_line.AddValue("user", 0, "NAME",
+                        "run as root: run as user NAME (default: the owner of the\n"
+                        "current directory; root's own directory stays root's)",
+                        [name](const std::string& value, std::string* error) {
+                          if (value.empty()) {
+                            *error = "--user needs a user name";
+                            return false;
+                          }
+                          *name = value;
+                          return true;
+                        });
 }
 
 bool FindTreeUser(const std::string& directory, const std::string& name, HostUser* user,

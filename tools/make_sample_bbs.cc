@@ -13,16 +13,9 @@
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kUsageHead[] =
     "Usage: make-sample-bbs [OPTION]... [--] DIR\n"
-    "Writes a sample BBS into DIR; run MORLEND and mrllist in DIR afterwards.\n"
-    "  --archivers[=DIR]  MORLEND.CFG takes descriptions from FILE_ID.DIZ with the\n"
-    "                     ARJ.EXE, PKUNZIP.EXE and LHA.EXE in DIR; without DIR,\n"
-    "                     the build's or the installation's front-ends\n"
-    "  --layout LAYOUT    the BBS's record layout: pre (the default), y2ka2, 1.20,\n"
-    "                     1.20h or 1.40\n"
-    "  -h, --help         this text\n"
-    "  -V, --version      the program's version\n";
+    "Writes a sample BBS into DIR; run MORLEND and mrllist in DIR afterwards.\n";
 
 }  // namespace
 
@@ -32,7 +25,11 @@ int main(int argc, char** argv) {
   bool find_archivers = false;
   mrl::CommandLine command_line("make-sample-bbs");
   command_line.AddOptionalValue(
-      "archivers", [&find_archivers] { find_archivers = true; },
+      "archivers", "DIR",
+      "MORLEND.CFG takes descriptions from FILE_ID.DIZ with the\n"
+      "ARJ.EXE, PKUNZIP.EXE and LHA.EXE in DIR; without DIR,\n"
+      "the build's or the installation's front-ends",
+      [&find_archivers] { find_archivers = true; },
       [&options](const std::string& dir, std::string* error) {
         if (dir.empty()) {
           *error = "give the front-ends' directory, or no '='";
@@ -41,16 +38,19 @@ int main(int argc, char** argv) {
         options.archivers = dir;
         return true;
       });
-  command_line.AddValue("layout", 0, [&options](const std::string& name, std::string* error) {
-    options.layout = mrl::LayoutNamed(name);
-    if (options.layout == nullptr) {
-      *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
-      return false;
-    }
-    return true;
-  });
+  command_line.AddValue("layout", 0, "LAYOUT",
+                        "the BBS's record layout: pre (the default), y2ka2, 1.20,\n"
+                        "1.20h or 1.40",
+                        [&options](const std::string& name, std::string* error) {
+                          options.layout = mrl::LayoutNamed(name);
+                          if (options.layout == nullptr) {
+                            *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
+                            return false;
+                          }
+                          return true;
+                        });
   std::vector<std::string> operands;
-  const int early = command_line.Handle(arguments, &operands, kUsage,
+  const int early = command_line.Handle(arguments, &operands, command_line.Usage(kUsageHead),
                                         "make-sample-bbs version 1.01", stdout, stderr);
   if (early >= 0) return early;
   if (operands.size() != 1) {

@@ -20,22 +20,15 @@
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kUsageHead[] =
     "Usage: mrlfix [OPTION]... [--] LISTING\n"
     "Rewrites a file listing into the form MORLEND imports: each name in its\n"
     "12-character column, TABs expanded, CR LF line ends, UTF-8 in code page\n"
     "437, continuation lines that are only indented given the marker. Shows\n"
     "what it changed and lists what it leaves to you (long or quoted names to\n"
     "rename, characters code page 437 lacks). Without --in-place or --output\n"
-    "nothing is written.\n"
-    "  -m, --marker C      the continuation marker (default: ExtDescChar of\n"
-    "                      MORLEND.CFG in the current directory, else \"+\")\n"
-    "  -i, --in-place      rewrite LISTING (beside it, then renamed into place,\n"
-    "                      keeping its owner, group and mode)\n"
-    "  -o, --output OUT    write the rewritten listing to OUT (\"-\": stdout,\n"
-    "                      the changes then go to stderr)\n"
-    "  -h, --help          this text\n"
-    "  -V, --version       the program's version\n"
+    "nothing is written.\n";
+constexpr char kUsageTail[] =
     "Exit status: 0 done, 1 done with lines left for you, 2 usage error,\n"
     "3 LISTING or OUT could not be read or written.\n"
     "See mrlfix(1).\n";
@@ -158,26 +151,37 @@ int main(int argc, char** argv) {
   bool in_place = false;
   std::string output;
   mrl::CommandLine command_line("mrlfix");
-  command_line.AddValue("marker", 'm', [&marker](const std::string& value, std::string* error) {
-    if (value.size() != 1 || !mrl::IsUsableMarker(value[0])) {
-      *error = "the marker is one printable character other than a blank and \">\"";
-      return false;
-    }
-    marker = value[0];
-    return true;
-  });
-  command_line.AddSwitch("in-place", 'i', [&in_place] { in_place = true; });
-  command_line.AddValue("output", 'o', [&output](const std::string& value, std::string* error) {
-    if (value.empty()) {
-      *error = "--output needs a file name";
-      return false;
-    }
-    output = value;
-    return true;
-  });
+  command_line.AddValue(
+      "marker", 'm', "C",
+      "the continuation marker (default: ExtDescChar of\n"
+      "MORLEND.CFG in the current directory, else \"+\")",
+      [&marker](const std::string& value, std::string* error) {
+        if (value.size() != 1 || !mrl::IsUsableMarker(value[0])) {
+          *error = "the marker is one printable character other than a blank and \">\"";
+          return false;
+        }
+        marker = value[0];
+        return true;
+      });
+  command_line.AddSwitch("in-place", 'i',
+                         "rewrite LISTING (beside it, then renamed into place,\n"
+                         "keeping its owner, group and mode)",
+                         [&in_place] { in_place = true; });
+  command_line.AddValue("output", 'o', "OUT",
+                        "write the rewritten listing to OUT (\"-\": stdout,\n"
+                        "the changes then go to stderr)",
+                        [&output](const std::string& value, std::string* error) {
+                          if (value.empty()) {
+                            *error = "--output needs a file name";
+                            return false;
+                          }
+                          output = value;
+                          return true;
+                        });
   std::vector<std::string> operands;
   const int early =
-      command_line.Handle(arguments, &operands, kUsage, "mrlfix version 1.01", stdout, stderr);
+      command_line.Handle(arguments, &operands, command_line.Usage(kUsageHead, kUsageTail),
+                          "mrlfix version 1.01", stdout, stderr);
   if (early >= 0) return early;
   const char* usage_error = operands.size() != 1 ? "give one LISTING"
                             : in_place && !output.empty()

@@ -17,20 +17,11 @@
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kUsageHead[] =
     "Usage: mrllist [OPTION]... [--] [AREA...]\n"
     "Lists what each file area holds, as the BBS shows it. Run it in the BBS's\n"
     "main directory. AREA is an area's number or its .DIR file's base name;\n"
-    "without one, every area is listed.\n"
-    "  --drive L=DIR  DOS drive L: names host directory DIR (repeatable)\n"
-    "  --raw          the records' code page 437 bytes as they are, not\n"
-    "                 converted to the locale's character set\n"
-    "  --json         one JSON document instead of the list\n"
-    "  --layout NAME  the BBS's record layout (pre, y2ka2, 1.20, 1.20h, 1.40),\n"
-    "                 for a tree whose files do not tell it\n"
-    "  -h, --help     this text\n"
-    "  -V, --version  the program's version\n"
-    "See mrllist(1).\n";
+    "without one, every area is listed.\n";
 
 }  // namespace
 
@@ -40,18 +31,27 @@ int main(int argc, char** argv) {
   bool raw = false;
   mrl::CommandLine command_line("mrllist");
   mrl::AddHostOptions(command_line, &options, mrl::RealFileSystem());
-  command_line.AddSwitch("raw", 0, [&raw] { raw = true; });
+  command_line.AddSwitch("raw", 0,
+                         "the records' code page 437 bytes as they are, not\n"
+                         "converted to the locale's character set",
+                         [&raw] { raw = true; });
   mrl::ListFormat format = mrl::ListFormat::kText;
-  command_line.AddSwitch("json", 0, [&format] { format = mrl::ListFormat::kJson; });
+  command_line.AddSwitch("json", 0, "one JSON document instead of the list",
+                         [&format] { format = mrl::ListFormat::kJson; });
   const mrl::Layout* layout = nullptr;
-  command_line.AddValue("layout", 0, [&layout](const std::string& value, std::string* error) {
-    layout = mrl::LayoutNamed(value == "1.35" ? "1.40" : value);
-    if (layout == nullptr) *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
-    return layout != nullptr;
-  });
+  command_line.AddValue("layout", 0, "NAME",
+                        "the BBS's record layout (pre, y2ka2, 1.20, 1.20h, 1.40),\n"
+                        "for a tree whose files do not tell it",
+                        [&layout](const std::string& value, std::string* error) {
+                          layout = mrl::LayoutNamed(value == "1.35" ? "1.40" : value);
+                          if (layout == nullptr)
+                            *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
+                          return layout != nullptr;
+                        });
   std::vector<std::string> areas;
   const int early =
-      command_line.Handle(arguments, &areas, kUsage, "mrllist version 1.01", stdout, stderr);
+      command_line.Handle(arguments, &areas, command_line.Usage(kUsageHead, "See mrllist(1).\n"),
+                          "mrllist version 1.01", stdout, stderr);
   if (early >= 0) return early;
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), options.drives);
   // JSON carries its own encoding.
