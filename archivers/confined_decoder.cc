@@ -25,6 +25,7 @@
 
 #include "archivers/member_reader.h"
 #include "archivers/output_file.h"
+#include "archivers/unique_fd.h"
 
 namespace mrl {
 
@@ -223,18 +224,13 @@ std::string FindProgram(const std::string& name) {
 }
 
 struct Pipe {
-  int read = -1, write = -1;
+  UniqueFd read, write;
   bool Open() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    read = fds[0];
-    write = fds[1];
+    read.Reset(fds[0]);
+    write.Reset(fds[1]);
     return true;
-  }
-  void Close() {
-    if (read >= 0) close(read);
-    if (write >= 0) close(write);
-    read = write = -1;
   }
 };
 
@@ -308,115 +304,141 @@ void KillConfinedDecoder() {
   }
 }
 
-ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image, int64_t limit,
-                               Clock::time_point deadline) {
-  ConfinedRun run;
-  const int image_fd = memfd_create("upload", MFD_CLOEXEC);
-  if (image_fd < 0 || !WriteAll(image_fd, image) || lseek(image_fd, 0, SEEK_SET) != 0) {
-    run.error = std::string("cannot hold the archive in memory: ") + std::strerror(errno);
-    if (image_fd >= 0) close(image_fd);
-    return run;
+namespace {
+
+// The upload in an anonymous memory file, for the decoder to read as
+// /dev/fd/3; invalid (and run.error said) when it cannot be held.
+UniqueFd ImageInMemory(const std::string& image, ConfinedRun* run) {
+  UniqueFd fd(memfd_create("upload", MFD_CLOEXEC));
+  if (!fd.valid() || !WriteAll(fd.get(), image) || lseek(fd.get(), 0, SEEK_SET) != 0) {
+    run->error = std::string("cannot hold the archive in memory: ") + std::strerror(errno);
+    return UniqueFd();
   }
-  // A directory made and removed at once: empty, and no entry can be made
-  // in it, and nothing of it is left behind whatever happens.
+  return fd;
+}
+
+// A directory made and removed at once: empty, and no entry can be made
+// in it, and nothing of it is left behind whatever happens.
+UniqueFd EmptyDirectory(ConfinedRun* run) {
   std::string dir_name = ScratchBase() + "/mrl-decoder-XXXXXX";
   char* dir = dir_name.data();
   const bool made = mkdtemp(dir) != nullptr;
-  const int dir_fd = made ? open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  UniqueFd fd(made ? open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
   if (made) rmdir(dir);
-  if (dir_fd < 0) {
-    run.error = std::string("cannot make an empty directory: ") + std::strerror(errno);
-    close(image_fd);
-    return run;
+  if (!fd.valid()) {
+    run->error = std::string("cannot make an empty directory: ") + std::strerror(errno);
   }
-  const std::string name = SevenZipProgram();
-  const std::string program = FindProgram(name);
-  if (program.empty()) {
-    run.error = "cannot run " + name + " (Debian's package 7zip is needed)";
-    close(image_fd);
-    close(dir_fd);
-    return run;
-  }
+  return fd;
+}
+
+// The child's CPU bound: the whole seconds left to the deadline.
+unsigned WholeSecondsTo(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<unsigned>(left.count()) : 0;
+}
+
+// Forks the confined child on the image and the empty directory (both
+// closed here once it has them); the parent keeps only the pipes' read
+// ends. The decoder's pid, or -1 with run.error said.
+pid_t StartConfined(const std::string& name, const std::string& program, const std::string& type,
+                    Clock::time_point deadline, UniqueFd image, UniqueFd dir, Pipe* out,
+                    Pipe* err, ConfinedRun* run) {
   std::vector<std::string> argv = {name,  "e",    "-so",  "-y",    "-bd",       "-bso0", "-bsp0",
                                    "-pMORLEND", "-t" + type, "-mmt1", "--", "/dev/fd/3"};
   std::vector<char*> args;
   for (std::string& word : argv) args.push_back(word.data());
   args.push_back(nullptr);
-  const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
-  const unsigned seconds = left.count() > 0 ? static_cast<unsigned>(left.count()) : 0;
-
+  const unsigned seconds = WholeSecondsTo(deadline);
   const std::vector<sock_filter>& rules = Filter();
   const sock_fprog filter = {static_cast<unsigned short>(rules.size()),
                              const_cast<sock_filter*>(rules.data())};
   const rlim_t processes = ProcessBound(geteuid() == 0 ? kNobody : geteuid());
-  Pipe out, err;
   pid_t pid = -1;
-  if (out.Open() && err.Open()) {
+  if (out->Open() && err->Open()) {
     const pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {
-      StartChild(program, args.data(), filter, image_fd, out.write, err.write, dir_fd, seconds,
-                 parent, processes);
+      StartChild(program, args.data(), filter, image.get(), out->write.get(), err->write.get(),
+                 dir.get(), seconds, parent, processes);
     }
   }
-  close(image_fd);
-  close(dir_fd);
   if (pid < 0) {
-    run.error = "cannot start " + name + ": " + std::strerror(errno);
-    out.Close();
-    err.Close();
-    return run;
+    run->error = "cannot start " + name + ": " + std::strerror(errno);
+    return -1;
   }
   setpgid(pid, pid);
   g_group = pid;
-  close(out.write);
-  close(err.write);
-  out.write = err.write = -1;
+  out->write.Reset();
+  err->write.Reset();
+  return pid;
+}
 
-  Collect(out.read, err.read, limit, deadline, run);
-  if (!run.cut && !run.timed_out) {
-    // The pipes closed: the process is ending; it gets until the deadline,
-    // waited for through a process descriptor where the kernel has one.
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+// Once the pipes closed the process is ending: it gets until the deadline,
+// waited for through a process descriptor where the kernel has one. True
+// when it was reaped (its status in run.exit_status).
+bool AwaitEnd(pid_t pid, Clock::time_point deadline, ConfinedRun* run) {
+  const UniqueFd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  for (;;) {
     int status = 0;
-    for (;;) {
-      const pid_t done = waitpid(pid, &status, WNOHANG);
-      if (done == pid) {
-        run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        pid = -1;
-        break;
-      }
-      const auto remaining =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (remaining.count() <= 0) {
-        run.timed_out = true;
-        break;
-      }
-      if (pidfd >= 0) {
-        pollfd exited = {pidfd, POLLIN, 0};
-        poll(&exited, 1, static_cast<int>(std::min<int64_t>(remaining.count(), 1000)));
-      } else {
-        usleep(1000);
-      }
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      run->exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return true;
     }
-    if (pidfd >= 0) close(pidfd);
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (remaining.count() <= 0) {
+      run->timed_out = true;
+      return false;
+    }
+    if (pidfd.valid()) {
+      pollfd exited = {pidfd.get(), POLLIN, 0};
+      poll(&exited, 1, static_cast<int>(std::min<int64_t>(remaining.count(), 1000)));
+    } else {
+      usleep(1000);
+    }
   }
+}
+
+// What the run's end says: 126 the confinement failed, 127 no program,
+// else 7-Zip's complaint.
+void Verdict(const std::string& name, ConfinedRun* run) {
+  run->started = run->exit_status != 126 && run->exit_status != 127;
+  const std::string complaint = ComplaintOf(run->error);
+  if (run->exit_status == 126) {
+    run->error = "the decoder could not be confined";
+  } else if (run->exit_status == 127) {
+    run->error = "cannot run " + name + " (Debian's package 7zip is needed)";
+  } else {
+    run->error = complaint.empty() ? "the decoder failed" : complaint;
+  }
+}
+
+}  // namespace
+
+ConfinedRun DecodeWithSevenZip(const std::string& type, const std::string& image, int64_t limit,
+                               Clock::time_point deadline) {
+  ConfinedRun run;
+  UniqueFd image_fd = ImageInMemory(image, &run);
+  if (!image_fd.valid()) return run;
+  UniqueFd dir_fd = EmptyDirectory(&run);
+  if (!dir_fd.valid()) return run;
+  const std::string name = SevenZipProgram();
+  const std::string program = FindProgram(name);
+  if (program.empty()) {
+    run.error = "cannot run " + name + " (Debian's package 7zip is needed)";
+    return run;
+  }
+  Pipe out, err;
+  pid_t pid = StartConfined(name, program, type, deadline, std::move(image_fd), std::move(dir_fd),
+                            &out, &err, &run);
+  if (pid < 0) return run;
+  Collect(out.read.get(), err.read.get(), limit, deadline, run);
+  if (!run.cut && !run.timed_out && AwaitEnd(pid, deadline, &run)) pid = -1;
   // The decoder can make no process: killing it (and its group) ends all.
   KillConfinedDecoder();
   if (pid > 0) waitpid(pid, nullptr, 0);
   g_group = 0;
-  out.Close();
-  err.Close();
-
-  run.started = run.exit_status != 126 && run.exit_status != 127;
-  const std::string complaint = ComplaintOf(run.error);
-  if (run.exit_status == 126) {
-    run.error = "the decoder could not be confined";
-  } else if (run.exit_status == 127) {
-    run.error = "cannot run " + name + " (Debian's package 7zip is needed)";
-  } else {
-    run.error = complaint.empty() ? "the decoder failed" : complaint;
-  }
+  Verdict(name, &run);
   return run;
 }
 

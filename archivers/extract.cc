@@ -9,6 +9,7 @@
 #include "archivers/arj_reader.h"
 #include "archivers/lha_reader.h"
 #include "archivers/output_file.h"
+#include "archivers/unique_fd.h"
 #include "archivers/zip_reader.h"
 
 namespace mrl {
@@ -24,14 +25,6 @@ std::unique_ptr<MemberReader> ReaderFor(ArchiveFormat format, ArchiveSource& sou
   return nullptr;
 }
 
-// Closes a descriptor at the end of the scope.
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 }  // namespace
 
 ExtractResult ExtractMembers(ArchiveFormat format, const std::string& archive_path,
@@ -39,21 +32,21 @@ ExtractResult ExtractMembers(ArchiveFormat format, const std::string& archive_pa
                              const ExtractLimits& limits, bool overwrite) {
   ExtractResult result;
   std::string error;
-  const Fd archive{ArchiveSource::OpenFile(archive_path, error)};
-  if (archive.fd < 0) {
+  const UniqueFd archive(ArchiveSource::OpenFile(archive_path, error));
+  if (!archive.valid()) {
     result.failed = true;
     result.messages.push_back(error);
     return result;
   }
-  const Fd dest_fd{OpenDestination(dest, error)};
-  if (dest_fd.fd < 0) {
+  const UniqueFd dest_fd(OpenDestination(dest, error));
+  if (!dest_fd.valid()) {
     result.failed = true;
     result.messages.push_back(error);
     return result;
   }
-  ArchiveSource source(archive.fd, SteadyClock::now() + limits.time_limit);
+  ArchiveSource source(archive.get(), SteadyClock::now() + limits.time_limit);
   const std::unique_ptr<MemberReader> reader = ReaderFor(format, source);
-  ArchiveScan(*reader, dest_fd.fd, names, limits, overwrite, result).Run();
+  ArchiveScan(*reader, dest_fd.get(), names, limits, overwrite, result).Run();
   return result;
 }
 
