@@ -108,7 +108,7 @@ void ArchiveScan::ExtractTo(const std::vector<Wanted*>& targets) {
   }
   std::string data;
   bool cut = false;
-  const DataStatus status = reader_.ReadData(limits_.max_member_bytes, data, cut);
+  const DataStatus status = reader_.ReadData(limits_.max_member_bytes, &data, &cut);
   if (status != DataStatus::kOk) {
     const char* what = status == DataStatus::kUnsupported ? "unsupported member " : "damaged member ";
     Fail(what + stored + ": " + reader_.ErrorText());
@@ -124,7 +124,7 @@ void ArchiveScan::ExtractTo(const std::vector<Wanted*>& targets) {
   for (Wanted* w : targets) {
     w->done = true;  // a refused write is not retried with a later member
     std::string error;
-    switch (WriteOutput(dest_fd_, w->name, data, overwrite_, error)) {
+    switch (WriteOutput(dest_fd_, w->name, data, overwrite_, &error)) {
       case WriteOutcome::kWritten:
         result_.written.push_back(w->name);
         break;

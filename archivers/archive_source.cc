@@ -9,16 +9,16 @@
 
 namespace mrl {
 
-int ArchiveSource::OpenFile(const std::string& path, std::string& error) {
+int ArchiveSource::OpenFile(const std::string& path, std::string* error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    error = "cannot open archive " + path + ": " + std::strerror(errno);
+    *error = "cannot open archive " + path + ": " + std::strerror(errno);
     return -1;
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    error = "archive " + path + " is not a regular file";
+    *error = "archive " + path + " is not a regular file";
     return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -19,7 +19,7 @@ class ArchiveSource {
 
   // Opens `path` as a regular file; O_NONBLOCK keeps a FIFO from blocking
   // the open. -1 and `error` set otherwise.
-  static int OpenFile(const std::string& path, std::string& error);
+  static int OpenFile(const std::string& path, std::string* error);
 
   SteadyClock::time_point deadline() const { return deadline_; }
   bool timed_out() const { return timed_out_ || SteadyClock::now() >= deadline_; }

@@ -119,10 +119,10 @@ HeaderStatus ArjReader::Next(MemberHeader& header) {
   return HeaderStatus::kMember;
 }
 
-DataStatus ArjReader::ReadData(int64_t limit, std::string& data, bool& cut) {
+DataStatus ArjReader::ReadData(int64_t limit, std::string* data, bool* cut) {
   error_.clear();
-  data.clear();
-  cut = false;
+  data->clear();
+  *cut = false;
   if (method_ > 4) {
     error_ = "compression method " + std::to_string(method_) + " is not supported";
     return DataStatus::kUnsupported;
@@ -133,13 +133,13 @@ DataStatus ArjReader::ReadData(int64_t limit, std::string& data, bool& cut) {
   }
   if (method_ == 0) {
     const uint32_t kept = static_cast<uint32_t>(std::min<int64_t>(limit, packed_));
-    data.assign(kept, '\0');
-    if (!source_.ReadAt(data_at_, data.data(), kept)) {
-      data.clear();
+    data->assign(kept, '\0');
+    if (!source_.ReadAt(data_at_, data->data(), kept)) {
+      data->clear();
       return source_.timed_out() ? DataStatus::kFatal : DataStatus::kDamaged;
     }
-    cut = packed_ > kept;
-    return Checked(data, cut);
+    *cut = packed_ > kept;
+    return Checked(data, *cut);
   }
   std::string packed(packed_, '\0');
   if (!source_.ReadAt(data_at_, packed.data(), packed.size())) {
@@ -157,20 +157,20 @@ DataStatus ArjReader::ReadData(int64_t limit, std::string& data, bool& cut) {
     error_ = "time limit reached";
     return DataStatus::kFatal;
   }
-  data = run.output;
-  cut = run.cut;
-  if (!cut && run.exit_status != 0) {
+  *data = run.output;
+  *cut = run.cut;
+  if (!*cut && run.exit_status != 0) {
     error_ = run.error;
-    data.clear();
+    data->clear();
     return run.started ? DataStatus::kDamaged : DataStatus::kUnsupported;
   }
-  return Checked(data, cut);
+  return Checked(data, *cut);
 }
 
-DataStatus ArjReader::Checked(std::string& data, bool cut) {
-  if (!cut && (data.size() != size_ || Crc32(data) != crc_)) {
-    error_ = data.size() != size_ ? "data size differs from the header's" : "CRC mismatch";
-    data.clear();
+DataStatus ArjReader::Checked(std::string* data, bool cut) {
+  if (!cut && (data->size() != size_ || Crc32(*data) != crc_)) {
+    error_ = data->size() != size_ ? "data size differs from the header's" : "CRC mismatch";
+    data->clear();
     return DataStatus::kDamaged;
   }
   return DataStatus::kOk;
@@ -195,8 +195,8 @@ size_t ReadPacked(void* buffer, size_t size, void* handle) {
 
 // ARJ's methods 1 to 3 are LZH coding with a 26 KiB window, the bit stream
 // of LHA's -lh7-: liblhasa's decoder reads them in memory.
-DataStatus ArjReader::DecodeLzh(const std::string& packed, int64_t limit, std::string& data,
-                                bool& cut) {
+DataStatus ArjReader::DecodeLzh(const std::string& packed, int64_t limit, std::string* data,
+                                bool* cut) {
   static char kMethod[] = "-lh7-";
   PackedBytes input{&packed};
   LHADecoder* decoder =
@@ -206,20 +206,20 @@ DataStatus ArjReader::DecodeLzh(const std::string& packed, int64_t limit, std::s
   for (;;) {
     if (source_.PastDeadline()) {
       lha_decoder_free(decoder);
-      data.clear();
+      data->clear();
       error_ = "time limit reached";
       return DataStatus::kFatal;
     }
     const size_t got = lha_decoder_read(decoder, reinterpret_cast<uint8_t*>(chunk), sizeof chunk);
     if (got == 0) break;
     if (AppendUpTo(data, chunk, got, limit)) {
-      cut = true;
+      *cut = true;
       break;
     }
   }
   lha_decoder_free(decoder);
-  const DataStatus status = Checked(data, cut);
-  if (status != DataStatus::kOk) cut = false;
+  const DataStatus status = Checked(data, *cut);
+  if (status != DataStatus::kOk) *cut = false;
   return status;
 }
 

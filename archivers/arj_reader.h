@@ -19,7 +19,7 @@ class ArjReader : public MemberReader {
   explicit ArjReader(ArchiveSource& source) : MemberReader(source) {}
 
   HeaderStatus Next(MemberHeader& header) override;
-  DataStatus ReadData(int64_t limit, std::string& data, bool& cut) override;
+  DataStatus ReadData(int64_t limit, std::string* data, bool* cut) override;
 
  private:
   // One header as it stands in the file: the basic header with its CRC and
@@ -32,9 +32,9 @@ class ArjReader : public MemberReader {
   };
   enum class Got { kHeader, kEnd, kBad };
   Got ReadHeader(int64_t at, RawHeader& raw);
-  DataStatus DecodeLzh(const std::string& packed, int64_t limit, std::string& data, bool& cut);
+  DataStatus DecodeLzh(const std::string& packed, int64_t limit, std::string* data, bool* cut);
   // The data against the header's size and CRC, unless cut.
-  DataStatus Checked(std::string& data, bool cut);
+  DataStatus Checked(std::string* data, bool cut);
 
   bool started_ = false;
   int64_t next_ = 0;

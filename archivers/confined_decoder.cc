@@ -259,7 +259,7 @@ void Collect(int out_fd, int err_fd, int64_t limit, Clock::time_point deadline, 
         if (run.error.size() < kMaxErrorText) run.error.append(chunk, static_cast<size_t>(got));
         continue;
       }
-      if (AppendUpTo(run.output, chunk, static_cast<size_t>(got), limit)) {
+      if (AppendUpTo(&run.output, chunk, static_cast<size_t>(got), limit)) {
         run.cut = true;
         return;
       }

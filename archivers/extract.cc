@@ -32,13 +32,13 @@ ExtractResult ExtractMembers(ArchiveFormat format, const std::string& archive_pa
                              const ExtractLimits& limits, bool overwrite) {
   ExtractResult result;
   std::string error;
-  const UniqueFd archive(ArchiveSource::OpenFile(archive_path, error));
+  const UniqueFd archive(ArchiveSource::OpenFile(archive_path, &error));
   if (!archive.valid()) {
     result.failed = true;
     result.messages.push_back(error);
     return result;
   }
-  const UniqueFd dest_fd(OpenDestination(dest, error));
+  const UniqueFd dest_fd(OpenDestination(dest, &error));
   if (!dest_fd.valid()) {
     result.failed = true;
     result.messages.push_back(error);

@@ -124,7 +124,9 @@ std::string LegacyZip::ImageOf(const Entry& e, const std::string& packed) const 
 }
 
 LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, int64_t limit,
-                                   std::string& data, bool& cut) {
+                                   std::string* data_out, bool* cut_out) {
+  std::string& data = *data_out;
+  bool& cut = *cut_out;
   Outcome outcome;
   if (!loaded_ && !LoadDirectory()) return outcome;
   const Entry* found = nullptr;
@@ -158,7 +160,7 @@ LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, i
     outcome.error = source_.timed_out() ? "time limit reached" : "cannot read the member's data";
     return outcome;
   }
-  if (IsReduce(e.method)) return Reduced(e, packed, limit, data, cut);
+  if (IsReduce(e.method)) return Reduced(e, packed, limit, &data, &cut);
   const ConfinedRun run = DecodeWithSevenZip("zip", ImageOf(e, packed), limit, source_.deadline());
   if (run.timed_out) {
     outcome.error = "time limit reached";
@@ -187,10 +189,12 @@ LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, i
 }
 
 LegacyZip::Outcome LegacyZip::Reduced(const Entry& e, const std::string& packed, int64_t limit,
-                                      std::string& data, bool& cut) const {
+                                      std::string* data_out, bool* cut_out) const {
+  std::string& data = *data_out;
+  bool& cut = *cut_out;
   Outcome outcome;
   outcome.status = Status::kDamaged;
-  if (Unreduce(packed, e.method - 1, e.size, limit, data, cut) != ReduceStatus::kOk) {
+  if (Unreduce(packed, e.method - 1, e.size, limit, &data, &cut) != ReduceStatus::kOk) {
     outcome.error = "Reduce data: truncated or damaged";
     data.clear();
     return outcome;

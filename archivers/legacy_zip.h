@@ -24,8 +24,8 @@ class LegacyZip {
   explicit LegacyZip(ArchiveSource& source) : source_(source) {}
 
   // The `ordinal`-th member stored as `stored` (counted from 0).
-  Outcome Read(const std::string& stored, int64_t ordinal, int64_t limit, std::string& data,
-               bool& cut);
+  Outcome Read(const std::string& stored, int64_t ordinal, int64_t limit, std::string* data,
+               bool* cut);
 
  private:
   struct Entry {
@@ -35,8 +35,8 @@ class LegacyZip {
   };
   bool LoadDirectory();
   std::string ImageOf(const Entry& entry, const std::string& packed) const;
-  Outcome Reduced(const Entry& entry, const std::string& packed, int64_t limit, std::string& data,
-                  bool& cut) const;
+  Outcome Reduced(const Entry& entry, const std::string& packed, int64_t limit, std::string* data,
+                  bool* cut) const;
 
   ArchiveSource& source_;
   bool loaded_ = false;

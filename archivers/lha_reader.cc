@@ -119,10 +119,10 @@ HeaderStatus LhaReader::Next(MemberHeader& header) {
   return HeaderStatus::kMember;
 }
 
-DataStatus LhaReader::ReadData(int64_t limit, std::string& data, bool& cut) {
+DataStatus LhaReader::ReadData(int64_t limit, std::string* data, bool* cut) {
   error_.clear();
-  data.clear();
-  cut = false;
+  data->clear();
+  *cut = false;
   if (lha_decoder_for_name(current_->compress_method) == nullptr) {
     error_ = std::string("compression method ") + current_->compress_method +
              " is not supported";
@@ -138,19 +138,19 @@ DataStatus LhaReader::ReadData(int64_t limit, std::string& data, bool& cut) {
     const size_t got = lha_reader_read(reader_, chunk, sizeof chunk);
     if (got == 0) break;
     if (AppendUpTo(data, chunk, got, limit)) {
-      cut = true;  // the rest is skipped by the next header read
-      if (mac && IsMacBinary(data, *current_)) data = MacBinaryData(data);
+      *cut = true;  // the rest is skipped by the next header read
+      if (mac && IsMacBinary(*data, *current_)) *data = MacBinaryData(*data);
       return DataStatus::kOk;
     }
     crc = Crc16(crc, chunk, got);
   }
   if (source_.timed_out()) return DataStatus::kFatal;
-  if (data.size() != current_->length || crc != current_->crc) {
-    error_ = data.size() != current_->length ? "data shorter than stored" : "CRC mismatch";
-    data.clear();
+  if (data->size() != current_->length || crc != current_->crc) {
+    error_ = data->size() != current_->length ? "data shorter than stored" : "CRC mismatch";
+    data->clear();
     return DataStatus::kDamaged;
   }
-  if (mac && IsMacBinary(data, *current_)) data = MacBinaryData(data);
+  if (mac && IsMacBinary(*data, *current_)) *data = MacBinaryData(*data);
   return DataStatus::kOk;
 }
 

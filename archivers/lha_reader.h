@@ -17,7 +17,7 @@ class LhaReader : public MemberReader {
   ~LhaReader() override;
 
   HeaderStatus Next(MemberHeader& header) override;
-  DataStatus ReadData(int64_t limit, std::string& data, bool& cut) override;
+  DataStatus ReadData(int64_t limit, std::string* data, bool* cut) override;
 
  private:
   _LHAInputStream* stream_ = nullptr;

@@ -31,9 +31,9 @@ enum class DataStatus {
 
 // Appends `chunk` to `data`, keeping `data` within `limit` bytes; true when
 // part of the chunk did not fit (the member is cut there).
-inline bool AppendUpTo(std::string& data, const char* chunk, size_t size, int64_t limit) {
-  const size_t room = static_cast<size_t>(limit) - data.size();
-  data.append(chunk, size < room ? size : room);
+inline bool AppendUpTo(std::string* data, const char* chunk, size_t size, int64_t limit) {
+  const size_t room = static_cast<size_t>(limit) - data->size();
+  data->append(chunk, size < room ? size : room);
   return size > room;
 }
 
@@ -51,7 +51,7 @@ class MemberReader {
   virtual HeaderStatus Next(MemberHeader& header) = 0;
   // The current member's data, at most `limit` bytes of it; `cut` is set
   // when more followed (the rest is then neither read nor checked).
-  virtual DataStatus ReadData(int64_t limit, std::string& data, bool& cut) = 0;
+  virtual DataStatus ReadData(int64_t limit, std::string* data, bool* cut) = 0;
   // What went wrong last, for the user.
   virtual std::string ErrorText() const {
     if (TimedOut()) return "time limit reached";

@@ -30,15 +30,15 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-int OpenDestination(const std::string& dest, std::string& error) {
+int OpenDestination(const std::string& dest, std::string* error) {
   std::string path = dest;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty()) {
-    error = "no destination directory given";
+    *error = "no destination directory given";
     return -1;
   }
   if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-    error = "cannot create " + dest + ": " + ErrnoText(errno);
+    *error = "cannot create " + dest + ": " + ErrnoText(errno);
     return -1;
   }
   int fd = OpenDirectoryNoFollow(path);
@@ -57,33 +57,33 @@ int OpenDestination(const std::string& dest, std::string& error) {
     }
   }
   if (fd < 0) {
-    error = dest + " is not a directory: " + ErrnoText(errno);
+    *error = dest + " is not a directory: " + ErrnoText(errno);
     return -1;
   }
   return fd;
 }
 
 WriteOutcome WriteOutput(int dest_fd, const std::string& name, const std::string& data,
-                         bool overwrite, std::string& error) {
+                         bool overwrite, std::string* error) {
   struct stat st;
   if (fstatat(dest_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-      error = "refused " + name + ": it exists and is neither a file nor a link";
+      *error = "refused " + name + ": it exists and is neither a file nor a link";
       return WriteOutcome::kRefused;
     }
     if (!overwrite) return WriteOutcome::kKept;
     if (unlinkat(dest_fd, name.c_str(), 0) != 0) {
-      error = "cannot replace " + name + ": " + ErrnoText(errno);
+      *error = "cannot replace " + name + ": " + ErrnoText(errno);
       return WriteOutcome::kRefused;
     }
   } else if (errno != ENOENT) {
-    error = "cannot check " + name + ": " + ErrnoText(errno);
+    *error = "cannot check " + name + ": " + ErrnoText(errno);
     return WriteOutcome::kRefused;
   }
   const int fd = openat(dest_fd, name.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
-    error = "cannot create " + name + ": " + ErrnoText(errno);
+    *error = "cannot create " + name + ": " + ErrnoText(errno);
     return WriteOutcome::kRefused;
   }
   struct stat dir;
@@ -95,7 +95,7 @@ WriteOutcome WriteOutput(int dest_fd, const std::string& name, const std::string
   const bool ok = WriteAll(fd, data);
   const int write_error = errno;
   if (close(fd) != 0 || !ok) {
-    error = "cannot write " + name + ": " + ErrnoText(ok ? errno : write_error);
+    *error = "cannot write " + name + ": " + ErrnoText(ok ? errno : write_error);
     unlinkat(dest_fd, name.c_str(), 0);
     return WriteOutcome::kRefused;
   }

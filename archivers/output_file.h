@@ -11,7 +11,7 @@ namespace mrl {
 // Opens DEST, creating it when missing (one level). A DEST that is a link
 // to a directory is followed once, at DEST itself; a link to a link is not.
 // -1 and `error` set on failure.
-int OpenDestination(const std::string& dest, std::string& error);
+int OpenDestination(const std::string& dest, std::string* error);
 
 enum class WriteOutcome { kWritten, kKept, kRefused };
 
@@ -20,7 +20,7 @@ enum class WriteOutcome { kWritten, kKept, kRefused };
 // it is kept instead. Anything else there (a directory, a FIFO, a device)
 // is refused. Run as root, the file gets DEST's owner and group.
 WriteOutcome WriteOutput(int dest_fd, const std::string& name, const std::string& data,
-                         bool overwrite, std::string& error);
+                         bool overwrite, std::string* error);
 
 // Writes all of `data` to `fd`, going on after a signal; false on a short
 // or failed write.

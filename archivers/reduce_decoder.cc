@@ -40,7 +40,9 @@ int IndexBits(unsigned n) {
 }  // namespace
 
 ReduceStatus Unreduce(std::string_view packed, int factor, uint32_t size, int64_t limit,
-                      std::string& out, bool& cut) {
+                      std::string* out_bytes, bool* cut_out) {
+  std::string& out = *out_bytes;
+  bool& cut = *cut_out;
   out.clear();
   cut = int64_t{size} > limit;
   const size_t wanted = cut ? static_cast<size_t>(limit) : size;

@@ -19,6 +19,6 @@ enum class ReduceStatus {
 // at most `limit` of them; `cut` is set when `size` is past `limit`, and the
 // rest is not decoded. The caller checks the result by the stored CRC-32.
 ReduceStatus Unreduce(std::string_view packed, int factor, uint32_t size, int64_t limit,
-                      std::string& out, bool& cut);
+                      std::string* out, bool* cut);
 
 }  // namespace mrl

@@ -40,7 +40,7 @@ TEST(ReduceDecoderTest, DecodesWhatEachFactorEncodes) {
       std::string out;
       bool cut = true;
       ASSERT_EQ(Unreduce(ReduceEncode(text, factor), factor, static_cast<uint32_t>(text.size()),
-                         1 << 20, out, cut),
+                         1 << 20, &out, &cut),
                 ReduceStatus::kOk);
       EXPECT_FALSE(cut);
       EXPECT_EQ(out, text);
@@ -53,12 +53,12 @@ TEST(ReduceDecoderTest, StopsAtTheLimitAndAtTheSize) {
   const std::string packed = ReduceEncode(text, 2);
   std::string out;
   bool cut = false;
-  ASSERT_EQ(Unreduce(packed, 2, static_cast<uint32_t>(text.size()), 100, out, cut),
+  ASSERT_EQ(Unreduce(packed, 2, static_cast<uint32_t>(text.size()), 100, &out, &cut),
             ReduceStatus::kOk);
   EXPECT_TRUE(cut);
   EXPECT_EQ(out, text.substr(0, 100));
   // A size shorter than the stream takes its first bytes, whole.
-  ASSERT_EQ(Unreduce(packed, 2, 10, 100, out, cut), ReduceStatus::kOk);
+  ASSERT_EQ(Unreduce(packed, 2, 10, 100, &out, &cut), ReduceStatus::kOk);
   EXPECT_FALSE(cut);
   EXPECT_EQ(out, text.substr(0, 10));
 }
@@ -94,7 +94,7 @@ TEST(ReduceDecoderTest, BrokenStreamsAreDamagedNeverRead) {
     SCOPED_TRACE(c.what);
     std::string out;
     bool cut = false;
-    EXPECT_EQ(Unreduce(c.packed, 4, c.size, 1 << 20, out, cut), ReduceStatus::kDamaged);
+    EXPECT_EQ(Unreduce(c.packed, 4, c.size, 1 << 20, &out, &cut), ReduceStatus::kDamaged);
   }
 }
 

@@ -115,22 +115,22 @@ HeaderStatus ZipReader::Next(MemberHeader& header) {
   return HeaderStatus::kMember;
 }
 
-DataStatus ZipReader::ReadData(int64_t limit, std::string& data, bool& cut) {
+DataStatus ZipReader::ReadData(int64_t limit, std::string* data, bool* cut) {
   error_.clear();
   char chunk[16384];
-  cut = false;
-  data.clear();
+  *cut = false;
+  data->clear();
   for (;;) {
     const la_ssize_t got = archive_read_data(archive_, chunk, sizeof chunk);
     if (got == 0) return DataStatus::kOk;
     if (got < 0) break;
     if (AppendUpTo(data, chunk, static_cast<size_t>(got), limit)) {
-      cut = true;  // the rest is skipped by the next header read
+      *cut = true;  // the rest is skipped by the next header read
       return DataStatus::kOk;
     }
   }
   if (source_.timed_out() || archive_errno(archive_) == ETIMEDOUT) return DataStatus::kFatal;
-  if (data.empty()) {
+  if (data->empty()) {
     // libarchive has no decoder for the member: PKZIP 1.x methods go to
     // the legacy decoder, found again in the archive's own directory.
     if (!legacy_) legacy_ = std::make_unique<LegacyZip>(source_);

@@ -20,7 +20,7 @@ class ZipReader : public MemberReader {
   ~ZipReader() override;
 
   HeaderStatus Next(MemberHeader& header) override;
-  DataStatus ReadData(int64_t limit, std::string& data, bool& cut) override;
+  DataStatus ReadData(int64_t limit, std::string* data, bool* cut) override;
   std::string ErrorText() const override;
 
   // What libarchive's callbacks get: the source and the block handed out.
