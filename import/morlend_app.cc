@@ -49,14 +49,8 @@ void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOpti
   command_line.AddValue("report", 0, "FILE",
                         "write a JSON report of the run (or the check) to FILE\n"
                         "(\"-\": stdout; a pipe or device is written straight)",
-                        [options](const std::string& value, std::string* error) {
-    if (value.empty()) {
-      *error = "--report needs the name of the file to write";
-      return false;
-    }
-    options->report = value;
-    return true;
-  });
+                        CommandLine::NonEmpty("--report needs the name of the file to write",
+                                              &options->report));
   command_line.AddValue("layout", 0, "NAME",
                         "the BBS's record layout: pre, y2ka2, 1.20, 1.20h or 1.40\n"
                         "(1.35 too), for a tree whose files do not tell it",

@@ -68,6 +68,17 @@ CommandLine::Apply CommandLine::IntInRange(int low, int high, std::string unit, 
   };
 }
 
+CommandLine::Apply CommandLine::NonEmpty(std::string error, std::string* target) {
+  return [error = std::move(error), target](const std::string& value, std::string* why) {
+    if (value.empty()) {
+      *why = error;
+      return false;
+    }
+    *target = value;
+    return true;
+  };
+}
+
 bool CommandLine::IsNumberOperand(const std::string& arg) const {
   return arg.size() >= 2 && arg[0] == '-' && AllDigits(std::string_view(arg).substr(1)) &&
          std::any_of(operands_.begin(), operands_.end(),

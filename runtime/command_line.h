@@ -50,6 +50,8 @@ class CommandLine {
   // A value that is a whole number from low to high, into *target; the
   // error names unit ("expected a number of seconds from 1 to 86400").
   static Apply IntInRange(int low, int high, std::string unit, int* target);
+  // A value that must not be empty, into *target; else the error given.
+  static Apply NonEmpty(std::string error, std::string* target);
 
   // The help: head (the usage line and what the program does), the
   // operands' and options' lines from the table, -h and -V, then tail.

@@ -40,14 +40,7 @@ void AddUserOption(CommandLine& command_line, std::string* name) {
   command_line.AddValue("user", 0, "NAME",
                         "run as root: run as user NAME (default: the owner of the\n"
                         "current directory; root's own directory stays root's)",
-                        [name](const std::string& value, std::string* error) {
-                          if (value.empty()) {
-                            *error = "--user needs a user name";
-                            return false;
-                          }
-                          *name = value;
-                          return true;
-                        });
+                        CommandLine::NonEmpty("--user needs a user name", name));
 }
 
 bool FindTreeUser(const std::string& directory, const std::string& name, HostUser* user,

@@ -170,14 +170,7 @@ int main(int argc, char** argv) {
   command_line.AddValue("output", 'o', "OUT",
                         "write the rewritten listing to OUT (\"-\": stdout,\n"
                         "the changes then go to stderr)",
-                        [&output](const std::string& value, std::string* error) {
-                          if (value.empty()) {
-                            *error = "--output needs a file name";
-                            return false;
-                          }
-                          output = value;
-                          return true;
-                        });
+                        mrl::CommandLine::NonEmpty("--output needs a file name", &output));
   std::vector<std::string> operands;
   const int early =
       command_line.Handle(arguments, &operands, command_line.Usage(kUsageHead, kUsageTail),
