@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "import/morlend_app.h"
+#include "import/morlend_options.h"
 #include "import/run_recorder.h"
-#include "import/run_state.h"
 #include "runtime/dos.h"
 
 namespace mrl {
 
 // 0 no trap, 1 a trap (a run failure or a stop counts as one).
-int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendOptions& options);
+// Assembled as the run is (ImportSession), from the same options.
+int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendOptions& options,
+             const HostContext& host);
 
 // The check's lines for what the run would do, area by area.
 void PrintCheckAreas(const RunRecorder& recorder, std::ostream& out);
