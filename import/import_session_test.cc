@@ -75,7 +75,8 @@ const OptionCase kOptionCases[] = {
      {"--archiver-timeout", "1"},
      [](ImportFixture& f) {
        const std::string hangs = f.root() + "/HANGS.SH";
-       WriteFileBytes(hangs, "#!/bin/sh\nexec sleep 60\n");
+       // Well inside the default bound, well past the one given.
+       WriteFileBytes(hangs, "#!/bin/sh\nexec sleep 5\n");
        chmod(hangs.c_str(), 0755);
        f.config.SetSearchFileId(1);
        f.config.SetPkunzipPath(hangs);

@@ -1,5 +1,6 @@
-// MORLEND put together: the run and its exit chain. The
-// program's main only supplies the host; tests supply their own.
+// MORLEND's front: its options table and usage, and the run (or the check)
+// on a given host, both assembled by ImportSession. The program's main
+// only supplies the host; tests supply their own.
 #pragma once
 
 #include <string>
