@@ -12,6 +12,7 @@
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
 #include "runtime/host_options.h"
+#include "runtime/version.h"
 #include "screen/text_encoding.h"
 #include "tools/file_list.h"
 
@@ -50,8 +51,8 @@ int main(int argc, char** argv) {
     return layout != nullptr;
   });
   std::vector<std::string> areas;
-  const int early =
-      command_line.Handle(arguments, &areas, kUsage, "mrllist version 1.01", stdout, stderr);
+  const int early = command_line.Handle(arguments, &areas, kUsage,
+                                        "mrllist version " MORLEND_VERSION, stdout, stderr);
   if (early >= 0) return early;
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), options.drives);
   // JSON carries its own encoding.
