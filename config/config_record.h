@@ -42,7 +42,7 @@ class ConfigRecord : public FixedRecord<1115> {
   std::string LhaPath() const { return Text(kLhaPathOffset, kPathCapacity); }
   void SetLhaPath(std::string_view path) { SetText(kLhaPathOffset, kPathCapacity, path); }
 
-  // Written as "1.01" by MRLCFG's save; never read.
+  // Written as the program's version by MRLCFG's save; never read.
   std::string ConfigVersion() const { return Text(kConfigVersionOffset, kConfigVersionCapacity); }
   void SetConfigVersion(std::string_view text) {
     SetText(kConfigVersionOffset, kConfigVersionCapacity, text);

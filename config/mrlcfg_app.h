@@ -11,12 +11,13 @@
 #include "config/config_record.h"
 #include "runtime/dos.h"
 #include "runtime/exit_chain.h"
+#include "runtime/version.h"
 #include "screen/console.h"
 
 namespace mrl {
 
-inline constexpr char kConfigTitle[] = "Morlend Configuration Program version 1.01";
-inline constexpr char kConfigVersionText[] = "1.01";
+inline constexpr char kConfigTitle[] = "Morlend Configuration Program version " MORLEND_VERSION;
+inline constexpr char kConfigVersionText[] = MORLEND_VERSION;
 
 // Clears the current window in the current attribute and draws the menu
 // from the record: letters 1Eh, labels 13h, values 1Fh, each line one row

@@ -1,5 +1,8 @@
 // import/: MORLEND, the import run.
-//   morlend_app.h    the whole run on a given host (RunMorlend)
+//   morlend_app.h    the whole run on a given host (RunMorlend), its options table
+//   morlend_options.h MorlendOptions (the flags) and HostContext (the host)
+//   import_session.h the one assembly of a run, for the run and the check
+//   morlend_check.h  --check: the session read-only, then the traps
 //   data_lock.h      the lock on the DATA and mail directories RENEGADE.DAT names
 //   run_driver.h     start, area loop, end (RunDriver)
 //   listing_reader.h ReadListingEntry, NormaliseName, SplitDescription, ...

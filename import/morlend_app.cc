@@ -1,18 +1,10 @@
 #include "import/morlend_app.h"
 
-#include <iostream>
-
-#include "import/entry_builder.h"
 #include "import/failure_line.h"
-#include "import/layout_decision.h"
+#include "import/import_session.h"
 #include "import/morlend_arguments.h"
 #include "import/morlend_check.h"
-#include "import/run_driver.h"
-#include "import/run_recorder.h"
-#include "import/run_report.h"
-#include "runner/program_runner.h"
 #include "runtime/ctrl_break.h"
-#include "runtime/exit_chain.h"
 #include "runtime/tree_owner.h"
 
 namespace mrl {
@@ -69,58 +61,31 @@ void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOpti
 }
 
 RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>& arguments,
-                      const MorlendOptions& options) {
-  if (options.check) return RunOutcome{RunCheck(dos, arguments, options), false, {}};
+                      const MorlendOptions& options, const HostContext& host) {
+  if (options.check) return RunOutcome{RunCheck(dos, arguments, options, host), false, {}};
   // Told before anything is written; a tree of no layout, or of two, is
   // left as it is.
-  // A break meanwhile is raised inside the run, which reports it.
-  const LayoutDecision layout = [&] {
-    const BreakHold hold;
-    return DecideLayout(dos, options.layout);
-  }();
+  const LayoutDecision layout = DecideRunLayout(dos, options);
   if (layout.refused()) {
     console.Finish();
     return RunOutcome{1, true, "morlend: " + layout.refusal};
   }
-  ReportStart start;
-  RunRecorder recorder;
-  if (!options.report.empty()) {
-    start = ReportStartNow(dos, false, options.command_line);
-    start.layout = layout.layout->name;
-  }
-  RunState state;
-  RunLog log(dos, dos.clock());
-  const std::unique_ptr<ProcessLauncher> launcher =
-      NewSpawnLauncher(options.archiver_timeout_seconds);
-  ProgramRunner runner(dos, *launcher);
-  RunContext run{dos, console, log, state, &runner};
-  run.layout = layout.layout;
-  if (!options.report.empty()) run.observer = &recorder;
-  ExitChain chain;
-  RunDriver driver(run, chain);
-  // The file the failed operation was on (the exit procedures may name others).
-  std::string failed_file;
-  const ExitState failure = RunGuarded([&] { driver.Run(arguments); }, &failed_file);
-  if (failure.code != 0 && failed_file.empty()) failed_file = state.CurrentFileName;
+  ImportSession session(dos, console, options, host, *layout.layout, false);
+  const SessionEnd end = session.Run(arguments);
   // From here to the end no break is raised: one that arrives now (a
   // hang-up while the report is written) cannot throw past the exit chain.
   const BreakHold ending;
   RunOutcome outcome;
-  outcome.status = chain.Run(failure);
+  outcome.status = session.RunExitChain(end);
   console.Finish();
-  if (failure.code != 0) {
+  if (end.failure.code != 0) {
     outcome.failed = true;
-    outcome.failure_line = FailureLine(dos, failed_file, failure);
-    if (options.exit_status) outcome.status = FailureStatus(failure.code);
+    outcome.failure_line = FailureLine(dos, end.failed_file, end.failure);
+    if (options.exit_status) outcome.status = FailureStatus(end.failure.code);
   }
-  if (!options.report.empty()) {
-    // Past the exit chain, so a failure, a Ctrl-Break or a signal is already
-    // in the log and on screen; a second signal meanwhile only sets the flag.
-    const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
-    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, {}),
-                   options.out ? *options.out : std::cout, options.err ? *options.err : std::cerr,
-                   options.report_stream);
-  }
+  // Past the exit chain, so a failure, a Ctrl-Break or a signal is already
+  // in the log and on screen; a second signal meanwhile only sets the flag.
+  session.WriteReport(end, {});
   return outcome;
 }
 

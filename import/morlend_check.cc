@@ -2,20 +2,14 @@
 
 #include <unistd.h>
 
-#include <iostream>
 #include <map>
-#include <memory>
 #include <sstream>
 
 #include "import/archive_step.h"
 #include "import/failure_line.h"
-#include "import/layout_decision.h"
+#include "import/import_session.h"
 #include "import/morlend_arguments.h"
-#include "import/run_driver.h"
-#include "import/run_report.h"
-#include "runner/program_runner.h"
-#include "runtime/ctrl_break.h"
-#include "runtime/exit_chain.h"
+#include "import/trap_checks.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 #include "screen/text_encoding.h"
@@ -119,72 +113,54 @@ void PrintCheckAreas(const RunRecorder& recorder, std::ostream& out) {
   }
 }
 
-int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendOptions& options) {
-  std::ostream& host_out = options.out ? *options.out : std::cout;
+int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendOptions& options,
+             const HostContext& host) {
   std::ostringstream out;  // code page 437, like the texts it shows
-  std::ostream& err = options.err ? *options.err : std::cerr;
-  const LayoutDecision layout = [&] {
-    const BreakHold hold;
-    return DecideLayout(dos, options.layout);
-  }();
+  const LayoutDecision layout = DecideRunLayout(dos, options);
   if (layout.refused()) {
-    err << "morlend: " << layout.refusal << "\n";
+    host.Err() << "morlend: " << layout.refusal << "\n";
     return 1;
   }
-  ReportStart start = ReportStartNow(dos, true, options.command_line);
-  start.layout = layout.layout->name;
-
-  PrivateDirectory scratch(dos.fs(), options.scratch_base);
+  PrivateDirectory scratch(dos.fs(), host.scratch_base);
   if (scratch.path().empty()) {
-    err << "morlend: cannot make a private directory in " << options.scratch_base << " for the check\n";
+    host.Err() << "morlend: cannot make a private directory in " << host.scratch_base
+               << " for the check\n";
     return 1;
   }
-  RunState state;
-  RunLog log(dos, dos.clock(), scratch.path() + kRunLogName);
   Console console;  // the run's screen, shown nowhere
-  RunRecorder recorder;
-  // The archivers get the run's own bound.
-  const std::unique_ptr<ProcessLauncher> launcher =
-      NewSpawnLauncher(options.archiver_timeout_seconds);
-  ProgramRunner runner(dos, *launcher);
-  RunContext run{dos, console, log, state, &runner};
-  run.work_directory = scratch.path();
-  run.observer = &recorder;
-  run.read_only = true;
-  run.layout = layout.layout;
+  ImportSession session(dos, console, options, host, *layout.layout, true, scratch.path());
+  const SessionEnd end = session.Run(arguments);
+  session.RunExitChain(end);
+  const ExitState& failure = end.failure;
+  const RunState& state = session.state();
+  const RunRecorder& recorder = session.recorder();
 
-  ExitChain chain;
-  RunDriver driver(run, chain);
-  std::string failed_file;
-  const ExitState failure = RunGuarded([&] { driver.Run(arguments); }, &failed_file);
-  if (failure.code != 0 && failed_file.empty()) failed_file = state.CurrentFileName;
-  chain.Run(failure);
-
-  TrapScope scope = options.traps;
+  TrapScope scope;
+  scope.uid = host.uid;
+  scope.groups = host.groups;
+  scope.front_end_dirs = host.front_end_dirs;
   scope.listing_name = state.ListingName;
   scope.extended_needed = recorder.ExtendedNeeded();
   scope.areas = &recorder.areas();
-  scope.layout = layout.layout;
+  scope.layout = &session.layout();
   std::vector<Trap> traps;
   if (failure.code != dos::kCtrlBreak) traps = FindTreeTraps(dos, scope);
   AddListingDuplicates(recorder, traps);
-  if (failure.code != 0) traps.push_back({"run-fails", FailureTrapText(failure.code, failure.where, failed_file)});
+  if (failure.code != 0) {
+    traps.push_back({"run-fails", FailureTrapText(failure.code, failure.where, end.failed_file)});
+  }
 
-  out << "Morlend check of " << start.directory << ": listing " << state.ListingName << ", uploader "
-      << UploaderNumberFrom(state.UploaderArgument) << "; nothing is written.\n";
-  out << "Layout: " << LayoutTitle(*layout.layout) << "\n";
+  out << "Morlend check of " << session.start().directory << ": listing " << state.ListingName
+      << ", uploader " << UploaderNumberFrom(state.UploaderArgument) << "; nothing is written.\n";
+  out << "Layout: " << LayoutTitle(session.layout()) << "\n";
   PrintCheckAreas(recorder, out);
   out << "A run would import " << state.UploadedCount << " file(s), with " << state.DuplicateCount
       << " duplicate(s) and " << recorder.Count(EntryVerdict::kMissing) << " missing.\n";
   if (traps.empty()) out << "No traps found.\n";
   for (const Trap& t : traps) out << "Trap: " << t.text << "\n";
-  host_out << Cp437ToCharset(out.str(), options.charset) << std::flush;
+  host.Out() << Cp437ToCharset(out.str(), host.charset) << std::flush;
 
-  if (!options.report.empty()) {
-    const ReportEnd end{failure.code, failure.where, dos.clock().Now(), failed_file};
-    WriteRunReport(dos.fs(), options.report, RunReportJson(start, recorder, state, end, traps),
-                   host_out, err, options.report_stream);
-  }
+  session.WriteReport(end, traps);
   return traps.empty() ? 0 : 1;
 }
 

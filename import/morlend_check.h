@@ -1,4 +1,4 @@
-// morlend --check: the run's own steps in read-only mode, so every verdict
+// morlend --check: the run's own session (ImportSession) read-only, so every verdict
 // and description is the one a run would reach, followed by the traps of
 // the tree. Writes nothing in the BBS tree; archivers extract into a
 // private directory outside it, removed again.
@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "import/morlend_app.h"
+#include "import/morlend_options.h"
 #include "import/run_recorder.h"
-#include "import/run_state.h"
 #include "runtime/dos.h"
 
 namespace mrl {
 
-// 0 no trap, 1 a trap (a run failure or a stop counts as one).
-int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendOptions& options);
+// 0 no trap, 1 a trap (a run failure or a stop counts as one). Every
+// option shapes it as it shapes the run.
+int RunCheck(Dos& dos, const std::vector<std::string>& arguments, const MorlendOptions& options,
+             const HostContext& host);
 
 // The check's lines for what the run would do, area by area.
 void PrintCheckAreas(const RunRecorder& recorder, std::ostream& out);

@@ -49,8 +49,9 @@ void SearchWithFrontEnds(ImportFixture& f, const std::string& front_ends) {
   fs::create_directories(f.root() + "/TEMP1");
 }
 
-CheckResult Check(ImportFixture& f, MorlendOptions options = {}, std::vector<std::string> arguments = {}) {
-  return CheckTree(f, std::move(options), std::move(arguments));
+CheckResult Check(ImportFixture& f, MorlendOptions options = {},
+                  std::vector<std::string> arguments = {}, HostContext host = {}) {
+  return CheckTree(f, std::move(options), std::move(arguments), std::move(host));
 }
 
 TEST(MorlendCheck, CleanTreeHasNoTrapAndStatus0) {
@@ -74,7 +75,7 @@ TEST(MorlendCheck, CleanTreeHasNoTrapAndStatus0) {
 
 struct TrapCase {
   const char* name;
-  std::function<void(ImportFixture&, MorlendOptions&)> setup;
+  std::function<void(ImportFixture&, HostContext&)> setup;
   const char* kind;
   const char* text;  // a part of the trap's line
 };
@@ -86,10 +87,10 @@ class MorlendCheckTraps : public ::testing::TestWithParam<TrapCase> {};
 TEST_P(MorlendCheckTraps, EachTrapGivesItsLineAndStatus1) {
   const TrapCase& c = GetParam();
   ImportFixture f;
-  MorlendOptions options;
-  c.setup(f, options);
+  HostContext host;
+  c.setup(f, host);
   const bool had_log = fs::exists(f.root() + "/MORLEND.LOG");
-  const CheckResult r = Check(f, options);
+  const CheckResult r = Check(f, {}, {}, host);
   EXPECT_EQ(r.status, 1) << r.out;
   // Not even a failing run leaves a log line or a mail.
   EXPECT_EQ(fs::exists(f.root() + "/MORLEND.LOG"), had_log);
@@ -103,128 +104,136 @@ TEST_P(MorlendCheckTraps, EachTrapGivesItsLineAndStatus1) {
 
 const TrapCase kTrapCases[] = {
     {"UnmappedDrive",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        TestArea a;
        a.download = "D:\\FILES\\";
        f.WriteBbs({a});
      },
-     "unmapped-drive", "Drive D: is named by DownloadPath of area 1 \"Utilities\" D:\\FILES\\, but no --drive maps it"},
+     "unmapped-drive",
+     "Drive D: is named by DownloadPath of area 1 \"Utilities\" D:\\FILES\\, but no --drive maps "
+     "it"},
     {"DownloadPathMissing",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        TestArea a;
        a.download = "NOSUCH\\";
        f.WriteBbs({a});
      },
-     "path-not-found", "DownloadPath of area 1 \"Utilities\" NOSUCH\\ names no directory on this host"},
+     "path-not-found",
+     "DownloadPath of area 1 \"Utilities\" NOSUCH\\ names no directory on this host"},
     {"MsgPathMissing",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        WriteCleanTree(f);
        fs::remove_all(f.root() + "/MSGS");
      },
      "path-not-found", "MsgPath MSGS\\ names no directory on this host"},
     {"WorkDirectoryMissing",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        SearchWithFrontEnds(f, MakeFrontEnds(f));
        WriteCleanTree(f);
        fs::remove_all(f.root() + "/TEMP1");
      },
      "path-not-found", "The work directory TEMP1\\ names no directory on this host"},
     {"ArchiverMissing",
-     [](ImportFixture& f, MorlendOptions& o) {
+     [](ImportFixture& f, HostContext& o) {
        const std::string front_ends = MakeFrontEnds(f);
        SearchWithFrontEnds(f, front_ends);
        f.config.SetPkunzipPath("C:\\UTIL\\PKUNZIP.EXE");
-       o.traps.front_end_dirs = {front_ends};
+       o.front_end_dirs = {front_ends};
        WriteCleanTree(f);
      },
-     "archiver", "PkunzipPath C:\\UTIL\\PKUNZIP.EXE names drive C:, which no --drive maps: FILE_ID.DIZ is never read "
-                 "from ZIP uploads"},
+     "archiver",
+     "PkunzipPath C:\\UTIL\\PKUNZIP.EXE names drive C:, which no --drive maps: FILE_ID.DIZ is "
+     "never read "
+     "from ZIP uploads"},
     {"ArchiverNotExecutable",
-     [](ImportFixture& f, MorlendOptions& o) {
+     [](ImportFixture& f, HostContext& o) {
        const std::string front_ends = MakeFrontEnds(f);
        SearchWithFrontEnds(f, front_ends);
        WriteFileBytes(f.root() + "/UTIL/ARJ.EXE", "#!/bin/sh\n");
        f.config.SetArjPath("UTIL\\ARJ.EXE");
-       o.traps.front_end_dirs = {front_ends};
+       o.front_end_dirs = {front_ends};
        WriteCleanTree(f);
      },
      "archiver", "ArjPath UTIL\\ARJ.EXE is not executable on this host"},
     {"ArchiverIsADosProgram",
-     [](ImportFixture& f, MorlendOptions& o) {
+     [](ImportFixture& f, HostContext& o) {
        const std::string front_ends = MakeFrontEnds(f);
        SearchWithFrontEnds(f, front_ends);
        WriteFileBytes(f.root() + "/UTIL/LHA.EXE", std::string("MZ\x90\0\3\0", 6));
        chmod((f.root() + "/UTIL/LHA.EXE").c_str(), 0755);
        f.config.SetLhaPath("UTIL\\LHA.EXE");
-       o.traps.front_end_dirs = {f.root() + "/nothing-here", front_ends};
+       o.front_end_dirs = {f.root() + "/nothing-here", front_ends};
        WriteCleanTree(f);
      },
      "archiver", "LhaPath UTIL\\LHA.EXE is a DOS program (MZ), which this host cannot run"},
     {"LongNameInListing",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        f.WriteBbs({TestArea{}});
        f.AddUpload("verylongfilename.zip", 100);
        f.WriteListing("verylongfilename.zip  A long name\r\n");
      },
-     "long-name", "names verylongfilename.zip, longer than 8.3: a run takes only \"verylongfile\" as its name"},
+     "long-name",
+     "names verylongfilename.zip, longer than 8.3: a run takes only \"verylongfile\" as its name"},
     {"Utf8Listing",
-     [](ImportFixture& f, MorlendOptions&) {
-       WriteCleanTree(f, "FOO.ZIP      Caf\xC3\xA9 menu\r\n");
-     },
+     [](ImportFixture& f, HostContext&) { WriteCleanTree(f, "FOO.ZIP      Caf\xC3\xA9 menu\r\n"); },
      "utf8-listing", "is written in UTF-8 (line 1)"},
     {"UnixLineEnds",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        WriteCleanTree(f, "FOO.ZIP      First\nBAR.ZIP      Second\n");
        f.AddUpload("BAR.ZIP", 300);
      },
      "line-ends", "has 2 line(s) ending in a bare line feed (the first on line 1)"},
     {"ReadOnlyDownloadWithoutCdRomFlag",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        WriteCleanTree(f);
        chmod((f.root() + "/FILES").c_str(), 0555);
      },
-     "read-only-download", "Download directory FILES\\ of area 1 \"Utilities\" is read-only, but the area's CD-ROM flag is off"},
+     "read-only-download",
+     "Download directory FILES\\ of area 1 \"Utilities\" is read-only, but the area's CD-ROM flag "
+     "is off"},
     {"ReadOnlyListingWithoutCdRomFlag",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        WriteCleanTree(f);
        chmod((f.root() + "/FILES/FILES.BBS").c_str(), 0444);
      },
-     "read-only-download", "Listing FILES\\FILES.BBS of area 1 \"Utilities\" is read-only, but the area's CD-ROM flag "
-                           "is off: a run takes it for absent"},
+     "read-only-download",
+     "Listing FILES\\FILES.BBS of area 1 \"Utilities\" is read-only, but the area's CD-ROM flag "
+     "is off: a run takes it for absent"},
     {"ReadOnlyDirFile",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        WriteCleanTree(f, "FOO.ZIP      First file\r\n", {"OLD     .ZIP"});
        chmod((f.root() + "/DATA/UTIL.DIR").c_str(), 0444);
      },
-     "cannot-write", "DATA\\UTIL.DIR cannot be written (read-only): a run ends with error 5 at area 1"},
+     "cannot-write",
+     "DATA\\UTIL.DIR cannot be written (read-only): a run ends with error 5 at area 1"},
     {"ReadOnlyExtendedFile",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        WriteCleanTree(f, "FOO.ZIP      First file\r\n             + with a continuation line\r\n");
        WriteFileBytes(f.root() + "/DATA/EXTENDED.DAT", std::string(204, '\0'));
        chmod((f.root() + "/DATA/EXTENDED.DAT").c_str(), 0444);
      },
      "cannot-write", "DATA\\EXTENDED.DAT cannot be written (read-only)"},
     {"ReadOnlyRunLog",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        WriteCleanTree(f);
        WriteFileBytes(f.root() + "/MORLEND.LOG", "");
        chmod((f.root() + "/MORLEND.LOG").c_str(), 0444);
      },
      "cannot-write", "MORLEND.LOG cannot be written (read-only): a run ends at once with error 5"},
     {"SameFileTwiceInOneListing",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        WriteCleanTree(f, "FOO.ZIP      First\r\nfoo.zip      Again\r\n");
      },
      "duplicate-in-listing", "names FOO.ZIP more than once: a run imports it once for each line"},
     {"LeftoverFileIdInTheWorkDirectory",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        SearchWithFrontEnds(f, MakeFrontEnds(f));
        WriteCleanTree(f);
        WriteFileBytes(f.root() + "/TEMP1/FILE_ID.DIZ", "Not this file's text\r\n");
      },
      "stale-file-id", "The work directory TEMP1\\ holds a FILE_ID.DIZ left from earlier"},
     {"RunFailure",
-     [](ImportFixture& f, MorlendOptions&) {
+     [](ImportFixture& f, HostContext&) {
        TestArea a;
        a.flags = FileAreaRecord::kCdRomFlag;  // due for import, and no listing
        f.WriteBbs({a});
@@ -280,15 +289,16 @@ TEST(RunReport, ARunEndingBeforeAnyAreaStillLeavesAReport) {
   TempDir reports;
   MorlendOptions options;
   options.report = reports.Join("run.json");
-  options.command_line = {"morlend", "--report", options.report, "7"};
-  EXPECT_EQ(RunMorlend(f.dos(), f.console(), {"7"}, options).status, 0);
+  HostContext host;
+  host.command_line = {"morlend", "--report", options.report, "7"};
+  EXPECT_EQ(RunMorlend(f.dos(), f.console(), {"7"}, options, host).status, 0);
   const Json report = Json::parse(ReadFileBytes(options.report));
   EXPECT_EQ(report["report_version"], kReportVersion);
   EXPECT_EQ(report["version"], "1.01");
   EXPECT_EQ(report["mode"], "run");
   EXPECT_EQ(report["started"], "1994-06-15T09:05:03");
   EXPECT_EQ(report["ended"], "1994-06-15T09:05:03");
-  EXPECT_EQ(report["command_line"], Json(options.command_line));
+  EXPECT_EQ(report["command_line"], Json(host.command_line));
   EXPECT_EQ(report["directory"], f.root());
   EXPECT_EQ(report["uploader"], 7);
   EXPECT_EQ(report["listing"], "FILES.BBS");

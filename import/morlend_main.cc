@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   mrl::HostOptions host;
   mrl::MorlendOptions options;
-  options.command_line.assign(argv, argv + argc);
+  mrl::HostContext context;
+  context.command_line.assign(argv, argv + argc);
   mrl::CommandLine command_line("morlend");
   mrl::AddMorlendOptions(command_line, &host, &options, mrl::RealFileSystem());
   std::string user;
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<mrl::HostFile> report_stream;
   if (!options.report.empty()) {
     mrl::OpenReportStream(mrl::RealFileSystem(), options.report, &report_stream, &options.report);
-    options.report_stream = report_stream.get();
+    context.report_stream = report_stream.get();
   }
   // Root becomes the tree's user before anything of the BBS is read.
   if (!mrl::RunAsTreeOwner("morlend", user)) return 1;
@@ -72,19 +73,19 @@ int main(int argc, char** argv) {
   std::string held;
   if (options.check) {
     // The check prints its own lines; the run's screen is shown nowhere.
-    options.traps.uid = static_cast<uint32_t>(geteuid());
-    options.traps.groups = Groups();
-    options.traps.front_end_dirs = mrl::OwnFrontEndCandidates();
-    options.charset = mrl::LocaleCharset();
+    context.uid = static_cast<uint32_t>(geteuid());
+    context.groups = Groups();
+    context.front_end_dirs = mrl::OwnFrontEndCandidates();
+    context.charset = mrl::LocaleCharset();
     const char* tmpdir = std::getenv("TMPDIR");
-    if (tmpdir != nullptr && tmpdir[0] == '/') options.scratch_base = tmpdir;
+    if (tmpdir != nullptr && tmpdir[0] == '/') context.scratch_base = tmpdir;
   } else if (options.quiet) {
     console.SetPresenter(
         std::make_unique<mrl::PlainPresenter>(std::make_unique<mrl::StringSink>(&held)));
   } else {
     mrl::AttachHostConsole(console, false);
   }
-  const mrl::RunOutcome outcome = mrl::RunMorlend(dos, console, operands, options);
+  const mrl::RunOutcome outcome = mrl::RunMorlend(dos, console, operands, options, context);
   if (outcome.failed) {
     if (options.quiet) std::fwrite(held.data(), 1, held.size(), stdout);
     std::fflush(stdout);

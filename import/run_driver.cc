@@ -48,7 +48,6 @@ void RunDriver::Start(const std::vector<std::string>& arguments) {
     s.CarriedChar = 0;
     s.RunnerReady = false;
     if (run_.runner != nullptr) {
-      run_.runner->UseExpandedMemory = true;
       s.RunnerReady = run_.runner->InitRunner(chain_, kSwapFileName);
     }
     // The check reports its own way and leaves no log line or mail.

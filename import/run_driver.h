@@ -7,10 +7,11 @@
 
 #include "import/run_context.h"
 #include "runtime/exit_chain.h"
+#include "runtime/version.h"
 
 namespace mrl {
 
-inline constexpr char kMorlendTitle[] = "Morlend version 1.01";
+inline constexpr char kMorlendTitle[] = "Morlend version " MORLEND_VERSION;
 
 // The swap file InitRunner is given; nothing of that name is made.
 inline constexpr char kSwapFileName[] = "MRLSWAP.$$$";

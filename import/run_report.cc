@@ -7,6 +7,7 @@
 #include "import/morlend_arguments.h"
 #include "import/run_driver.h"
 #include "report/report_file.h"
+#include "runtime/version.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 
@@ -82,7 +83,7 @@ Json RunReportJson(const ReportStart& start, const RunRecorder& recorder, const 
   Json doc;
   doc["report_version"] = kReportVersion;
   doc["program"] = "morlend";
-  doc["version"] = "1.01";
+  doc["version"] = kMorlendVersion;
   doc["mode"] = start.check ? "check" : "run";
   doc["started"] = TimeText(start.started);
   doc["ended"] = TimeText(end.ended);

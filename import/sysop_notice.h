@@ -7,13 +7,14 @@
 
 #include "bbsfiles/user_record.h"
 #include "import/run_context.h"
+#include "runtime/version.h"
 
 namespace mrl {
 
-inline constexpr char kNoticeSender[] = "Morlend 1.01";
-inline constexpr char kNoticeSubject[] = "Morlend 1.01 Failure";
-inline constexpr char kNoticeText[] =
-    "There has been a problem with Morlend 1.01.  Check MORLEND.LOG for further information.";
+inline constexpr char kNoticeSender[] = "Morlend " MORLEND_VERSION;
+inline constexpr char kNoticeSubject[] = "Morlend " MORLEND_VERSION " Failure";
+inline constexpr char kNoticeText[] = "There has been a problem with Morlend " MORLEND_VERSION
+                                      ".  Check MORLEND.LOG for further information.";
 
 // Seconds from 1970-01-01 00:00:00 to the local date and time, taken as
 // is (no time zone).

@@ -284,9 +284,9 @@ TEST(TreeTraps, WritesAskedForWhoRuns) {
                        [&](const std::string& t) { return t.find(text) != std::string::npos; });
   };
   const CheckResult owner = CheckTree(f);
-  MorlendOptions as_other;
-  as_other.traps.uid = (geteuid() == 0 ? 4242 : geteuid() + 1);
-  const CheckResult other = CheckTree(f, as_other);
+  HostContext as_other;
+  as_other.uid = (geteuid() == 0 ? 4242 : geteuid() + 1);
+  const CheckResult other = CheckTree(f, {}, {}, as_other);
   for (const std::string& text : expected) {
     EXPECT_FALSE(has(owner, text)) << "the owner: " << text << "\n" << owner.out;
     EXPECT_TRUE(has(other, text)) << "another user: " << text << "\n" << other.out;

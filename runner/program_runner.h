@@ -53,9 +53,6 @@ class ProgramRunner {
 
   bool RunnerReady() const { return ready_; }
 
-  // Set before InitRunner; the host has no expanded memory to use or spare.
-  bool UseExpandedMemory = false;
-
  private:
   Dos& dos_;
   ProcessLauncher& launcher_;

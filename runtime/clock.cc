@@ -1,5 +1,6 @@
 #include "runtime/clock.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace mrl {
@@ -28,6 +29,11 @@ class HostClock : public Clock {
 };
 
 }  // namespace
+
+int64_t Clock::NowNs() {
+  using namespace std::chrono;
+  return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+}
 
 Clock& SystemClock() {
   static HostClock clock;

@@ -1,6 +1,8 @@
 // The local clock, behind an interface so tests can fix the date.
 #pragma once
 
+#include <cstdint>
+
 namespace mrl {
 
 struct LocalDateTime {
@@ -18,6 +20,9 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalDateTime Now() = 0;
+  // The host's real time in nanoseconds since the epoch, the scale of file
+  // times; a clock that fixes the date still reads the host here.
+  virtual int64_t NowNs();
 };
 
 // clock_gettime + localtime_r, so faketime can fix a whole run.

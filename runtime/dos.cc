@@ -109,7 +109,7 @@ std::vector<char> DriveMap::Letters() const {
 }
 
 Dos::Dos(FileSystem& fs, Clock& clock, DriveMap drives)
-    : fs_(fs), clock_(clock), drives_(std::move(drives)), resolver_(fs) {}
+    : fs_(fs), clock_(clock), drives_(std::move(drives)), resolver_(fs, clock) {}
 
 namespace {
 

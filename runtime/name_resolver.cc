@@ -1,7 +1,6 @@
 #include "runtime/name_resolver.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "runtime/ascii.h"
 #include "runtime/error.h"
@@ -35,14 +34,9 @@ std::string Join(const std::string& base, const std::string& name) {
 
 std::string DirOrDot(const std::string& dir) { return dir.empty() ? "." : dir; }
 
-int64_t RealTimeNs() {
-  using namespace std::chrono;
-  return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
-NameResolver::NameResolver(FileSystem& fs) : fs_(fs), now_(RealTimeNs) {}
+NameResolver::NameResolver(FileSystem& fs, Clock& clock) : fs_(fs), clock_(clock) {}
 
 std::string_view NameResolver::Index::Name(uint32_t start) const {
   return std::string_view(names.data() + start);
@@ -61,7 +55,9 @@ void NameResolver::Forget() {
   index_bytes_ = 0;
 }
 
-bool NameResolver::Settled(int64_t mtime_ns) const { return now_() - mtime_ns >= kSettleNs; }
+bool NameResolver::Settled(int64_t mtime_ns) const {
+  return clock_.NowNs() - mtime_ns >= kSettleNs;
+}
 
 int NameResolver::Resolve(const std::string& base, const std::vector<std::string>& parts,
                           std::string* host_path, FileStatus* status) {

@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,13 +26,15 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/clock.h"
 #include "runtime/file_system.h"
 
 namespace mrl {
 
 class NameResolver {
  public:
-  explicit NameResolver(FileSystem& fs);
+  // The settle time is measured by clock's real reading (NowNs).
+  NameResolver(FileSystem& fs, Clock& clock);
 
   // Resolves parts (trimmed, none empty or ".") under base, a host prefix
   // ("" means the current directory). "..": the host's parent. A missing
@@ -57,8 +58,6 @@ class NameResolver {
   // How long a modification stays too recent to build on; tests backdate
   // their trees instead of waiting.
   static constexpr int64_t kSettleNs = 3'000'000'000;
-  // The clock the settle time is measured by (the host's real time).
-  void SetNowForTesting(std::function<int64_t()> now) { now_ = std::move(now); }
 
  private:
   struct Prefix {
@@ -114,7 +113,7 @@ class NameResolver {
   bool Settled(int64_t mtime_ns) const;
 
   FileSystem& fs_;
-  std::function<int64_t()> now_;
+  Clock& clock_;
   std::unordered_map<std::string, Prefix> prefixes_;
   std::unordered_map<std::string, Index> indexes_;  // by directory path
   size_t index_bytes_ = 0;                          // of all of indexes_

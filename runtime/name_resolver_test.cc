@@ -273,6 +273,22 @@ TEST_F(NameResolverTest, RecentlyChangedDirectoryIsListedAgain) {
   EXPECT_EQ(fs_.listings, listings + 1);
 }
 
+// The settle time is read from the Dos's clock: the same change, seen from
+// a clock past the settle time, is built on.
+TEST_F(NameResolverTest, SettleTimeIsMeasuredByTheClock) {
+  struct SettledClock : FixedClock {
+    SettledClock() : FixedClock(LocalDateTime{}) {}
+    int64_t NowNs() override { return Clock::NowNs() + 2 * NameResolver::kSettleNs; }
+  } clock;
+  Dos dos(fs_, clock, drives_);
+  dir_.WriteFile("OLD.ZIP", "x");
+  std::string host;
+  ASSERT_EQ(dos.Resolve("C:\\NEW.ZIP", &host), 0);
+  const int listings = fs_.listings;
+  ASSERT_EQ(dos.Resolve("C:\\NEW.ZIP", &host), 0);
+  EXPECT_EQ(fs_.listings, listings);
+}
+
 // Watched, a directory that changes all the time is listed once for each
 // change, not for each missing name; a change is seen even where it left
 // the directory's time as it was (two changes in one clock tick), and

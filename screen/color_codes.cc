@@ -91,8 +91,4 @@ std::string WithoutCodes(std::string_view text) {
   return out;
 }
 
-void WriteWithoutCodes(TextWriter& log, std::string_view text) {
-  log.Write(WithoutCodes(text));
-}
-
 }  // namespace mrl

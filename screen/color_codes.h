@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "bbsfiles/scheme_record.h"
-#include "runtime/text_file.h"
 #include "screen/console.h"
 
 namespace mrl {
@@ -26,6 +25,5 @@ void WriteColorCoded(Console& console, std::string_view text, int limit,
                      const SchemeRecord& scheme);
 // The visible positions of the text, in order.
 std::string WithoutCodes(std::string_view text);
-void WriteWithoutCodes(TextWriter& log, std::string_view text);
 
 }  // namespace mrl

@@ -1,13 +1,14 @@
 #include "screen/color_codes.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
+#include "runtime/text_file.h"
 #include "testing/files.h"
 #include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
@@ -127,7 +128,7 @@ TEST(ColorCodes, WithoutCodesKeepsTheVisiblePositions) {
   EXPECT_EQ(WithoutCodes("a^"), "a");
 }
 
-TEST(ColorCodes, WriteWithoutCodesWritesTheLog) {
+TEST(ColorCodes, WithoutCodesWritesTheLog) {
   const TempDir scratch;
   const std::string dir = scratch.path();
   FixedClock clock({});
@@ -135,7 +136,7 @@ TEST(ColorCodes, WriteWithoutCodesWritesTheLog) {
   {
     TextWriter log(dos, dir + "/MORLEND.LOG");
     log.Append();
-    WriteWithoutCodes(log, "^3New |12uploads");
+    log.Write(WithoutCodes("^3New |12uploads"));
     log.Close();
   }
   EXPECT_EQ(ReadFileBytes(dir + "/MORLEND.LOG"), "New uploads");

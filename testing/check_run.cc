@@ -9,18 +9,18 @@
 
 namespace mrl {
 
-CheckResult CheckTree(ImportFixture& f, MorlendOptions options,
-                      std::vector<std::string> arguments) {
+CheckResult CheckTree(ImportFixture& f, MorlendOptions options, std::vector<std::string> arguments,
+                      HostContext host) {
   std::ostringstream out, err;
   options.check = true;
-  options.out = &out;
-  options.err = &err;
-  if (options.traps.uid == 0 && geteuid() != 0) options.traps.uid = geteuid();
-  options.traps.groups.push_back(getegid());
+  host.out = &out;
+  host.err = &err;
+  if (host.uid == 0 && geteuid() != 0) host.uid = geteuid();
+  host.groups.push_back(getegid());
   TempDir reports;  // outside the tree
   options.report = reports.Join("check.json");
   CheckResult r;
-  r.status = RunMorlend(f.dos(), f.console(), arguments, options).status;
+  r.status = RunMorlend(f.dos(), f.console(), arguments, options, host).status;
   r.out = out.str();
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {

@@ -18,9 +18,9 @@ struct CheckResult {
   Json report;
 };
 
-// Runs as the calling user (the trap scope's uid and group set to it), the
+// Runs as the calling user (the host's uid and group set to it), the
 // report written outside the tree.
 CheckResult CheckTree(ImportFixture& f, MorlendOptions options = {},
-                      std::vector<std::string> arguments = {});
+                      std::vector<std::string> arguments = {}, HostContext host = {});
 
 }  // namespace mrl

@@ -9,6 +9,7 @@
 #include "bbsfiles/layout.h"
 #include "runtime/command_line.h"
 #include "runtime/install_paths.h"
+#include "runtime/version.h"
 #include "tools/sample_bbs.h"
 
 namespace {
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
                         });
   std::vector<std::string> operands;
   const int early = command_line.Handle(arguments, &operands, command_line.Usage(kUsageHead),
-                                        "make-sample-bbs version 1.01", stdout, stderr);
+                                        "make-sample-bbs version " MORLEND_VERSION, stdout, stderr);
   if (early >= 0) return early;
   if (operands.size() != 1) {
     std::cerr << "make-sample-bbs: "

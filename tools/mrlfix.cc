@@ -15,6 +15,7 @@
 #include "runtime/command_line.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
+#include "runtime/version.h"
 #include "screen/text_encoding.h"
 #include "tools/listing_fix.h"
 
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> operands;
   const int early =
       command_line.Handle(arguments, &operands, command_line.Usage(kUsageHead, kUsageTail),
-                          "mrlfix version 1.01", stdout, stderr);
+                          "mrlfix version " MORLEND_VERSION, stdout, stderr);
   if (early >= 0) return early;
   const char* usage_error = operands.size() != 1 ? "give one LISTING"
                             : in_place && !output.empty()

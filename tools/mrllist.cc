@@ -12,6 +12,7 @@
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
 #include "runtime/host_options.h"
+#include "runtime/version.h"
 #include "screen/text_encoding.h"
 #include "tools/file_list.h"
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> areas;
   const int early =
       command_line.Handle(arguments, &areas, command_line.Usage(kUsageHead, "See mrllist(1).\n"),
-                          "mrllist version 1.01", stdout, stderr);
+                          "mrllist version " MORLEND_VERSION, stdout, stderr);
   if (early >= 0) return early;
   mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), options.drives);
   // JSON carries its own encoding.

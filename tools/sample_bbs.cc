@@ -11,6 +11,7 @@
 #include "packing/arj_writer.h"
 #include "packing/lha_writer.h"
 #include "packing/zip_writer.h"
+#include "runtime/version.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl {
@@ -122,7 +123,7 @@ void MakeSampleBbs(const fs::path& dir, const SampleOptions& options) {
   tree.WriteUsers({{"Sam Sysop", "Samuel Sysop"}, {"Ulla Uploader", "Ulla U."}});
 
   ConfigRecord config = ConfigRecord::Default();
-  config.SetConfigVersion("1.01");  // as MRLCFG saves it
+  config.SetConfigVersion(kMorlendVersion);  // as MRLCFG saves it
   if (!options.archivers.empty()) {
     config.SetSearchFileId(1);
     config.SetArjPath(ArchiverPath(options.archivers, "ARJ.EXE"));
