@@ -101,6 +101,8 @@ TEST(CommandLine, TableOfCasesForEveryProgram) {
       {"mrlcfg", {"--help"}, 0, "Usage: mrlcfg", "", true},
       {"mrlcfg", {"-V"}, 0, "Morlend Configuration", "", true},
       {"mrlcfg", {"-x"}, 2, "", "mrlcfg: unknown option '-x' (try 'mrlcfg --help')\n", true},
+      {"mrlcfg", {"foo"}, 2, "", "mrlcfg: takes no arguments, got 'foo' (try 'mrlcfg --help')\n",
+       true},
       {"mrlcfg", {"-5"}, 2, "", "$", true},
       {"mrlcfg", {"--", "-x"}, 2, "", "$", true},
       {"mrlcfg", {"--drive", no_dir}, 2, "", "$", true},
