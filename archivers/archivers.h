@@ -12,6 +12,7 @@
 //   header_fields.h    little-endian header fields and their CRC-32
 //   confined_decoder.h 7-Zip's decoder, run with no power over the host
 //   output_file.h      DEST and the files written into it
+//   unique_fd.h        a descriptor that closes with its owner
 //   extract_tool.h     the shared body of the three programs
 // The room stands apart (the programs run on an upload with no other room
 // linked in), so it keeps its own copies of a few small rules runtime/ also

@@ -13,6 +13,11 @@
 //   text_file.h   text files read and appended by the DOS rules
 //   whole_file.h  whole-file rewrite by write-beside and rename
 //   tree_owner.h  a root run becomes the BBS tree's user (--user)
+//   dos_checks.h  the DOS write and delete rules the opens keep
+//   name_resolver.h DOS names to host paths, ignoring case as DOS does
+//   run_lock.h    one program at a time in a BBS directory
+//   install_paths.h where the installed front-ends and tools lie
+//   version.h     the programs' version, from the build
 #pragma once
 
 #include "runtime/ascii.h"

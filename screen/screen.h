@@ -14,6 +14,8 @@
 //   color_codes.h        area names with the BBS's colour codes (on bbsfiles/)
 //   colors.h             the 16 PC colours by name
 //   line_editor.h        EditLine
+//   text_encoding.h      the locale's character set for code page 437 text
+//   window_size.h        the terminal's size and its changes
 #pragma once
 
 #include "screen/bios_keys.h"
