@@ -145,7 +145,7 @@ ListingVerdict ReadListingEntry(RunContext& run) {
     return ListingVerdict::kDuplicate;
   }
   const std::string on_disk = FileNameOnDisk(s.NameField);
-  if (!on_disk.empty() && FileExists(run.dos, s.Area.DownloadPath() + on_disk)) {
+  if (!on_disk.empty() && FileExists(run.dos, s.Area.DownloadPath() + on_disk, &s.Upload)) {
     return ListingVerdict::kNew;
   }
   run.log.WriteLogLine('-', "Failed   " + s.NameField + " does not exist.");

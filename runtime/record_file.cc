@@ -82,6 +82,13 @@ int RecordFile::TryClose() {
 
 void RecordFile::Close(SourceLocation where) { RaiseIf(name_, TryClose(), where); }
 
+int RecordFile::TryStatus(FileStatus* status) {
+  CheckBreak();
+  if (!file_) return dos::kFileNotOpen;
+  const int err = file_->Status(status);
+  return err == 0 ? 0 : DosErrorFromErrno(err);
+}
+
 uint32_t RecordFile::Size(SourceLocation where) {
   CheckBreak();
   file_.Require(name_, where);

@@ -43,6 +43,13 @@ class RecordFile {
   int TryClose();
   void Close(SourceLocation where = SourceLocation::current());
 
+  // The open file's own status (what was opened, whatever its name names
+  // now): 0, or the DOS number (103 when not open).
+  int TryStatus(FileStatus* status);
+  // Forgets the records read ahead, so the next read asks the host: for a
+  // file held open across entries that the BBS may write meanwhile.
+  void ForgetReadAhead() { DropReadAhead(); }
+
   // Size in whole records; a partial last record is not counted.
   uint32_t Size(SourceLocation where = SourceLocation::current());
   uint32_t Position() const { return position_; }

@@ -78,6 +78,16 @@ bool FileExists(Dos& dos, const std::string& dos_name) {
   return true;
 }
 
+bool FileExists(Dos& dos, const std::string& dos_name, std::unique_ptr<RecordFile>* kept) {
+  auto file = std::make_unique<RecordFile>(dos, dos_name, 1);
+  if (file->TryOpen() != 0) {
+    kept->reset();
+    return false;
+  }
+  *kept = std::move(file);
+  return true;
+}
+
 void DrawSingleFrame(Console& con, int x1, int y1, int x2, int y2, int delay) {
   DrawFrame(con, kSingle, x1, y1, x2, y2, delay);
 }

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "runtime/dos.h"
+#include "runtime/record_file.h"
 #include "screen/console.h"
 
 namespace mrl {
@@ -31,6 +33,9 @@ void CursorOff(Console& console);  // hidden, lines 20h to 20h
 // and closed again, when that works. Any failure is false with nothing
 // pending, so read-only files and directories test as absent.
 bool FileExists(Dos& dos, const std::string& dos_name);
+// The same test, the file left open in *kept when it exists (else *kept
+// is emptied), so a later step may use it.
+bool FileExists(Dos& dos, const std::string& dos_name, std::unique_ptr<RecordFile>* kept);
 
 // A frame with corners (x1, y1) and (x2, y2) in window coordinates, top and
 // left edges dark, right and bottom edges light for the current
