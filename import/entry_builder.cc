@@ -81,7 +81,8 @@ int32_t AppendToRecords(RunContext& run, ExtendedSource source) {
   int32_t n = layout.copy_on_create ? 1 : 0;
   const std::string name = s.General.DataPath() + "EXTENDED.DAT";
   auto put_lines = [&s] {
-    for (size_t i = 0; i < s.ExtLineCount(); ++i) s.Extended.SetExtLine(static_cast<int>(i) + 1, s.ExtLineAt(i));
+    for (size_t i = 0; i < s.ExtLineCount(); ++i)
+      s.Extended.SetExtLine(static_cast<int>(i) + 1, s.ExtLineAt(i));
   };
   put_lines();
   // Opened by the first append of the run; a later one finds it open.
@@ -170,9 +171,7 @@ int16_t FilePointsFor(const GeneralRecord& general, uint32_t size) {
   // A divisor of 0 gives no points rather than a division by zero.
   if (divisor != 0) {
     switch (general.layout().points) {
-      case PointsRule::kAlways:
-        points = (size / divisor) / 1024;
-        break;
+      case PointsRule::kAlways: points = (size / divisor) / 1024; break;
       case PointsRule::kBlocksWhenCredited:
         if (general.FileCreditRatio()) points = (((size / 128) & 0xFFFF) / 8) / divisor;
         break;

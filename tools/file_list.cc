@@ -11,8 +11,8 @@
 #include "bbsfiles/general_record.h"
 #include "bbsfiles/record_io.h"
 #include "import/layout_decision.h"
-#include "runtime/error.h"
 #include "report/report_json.h"
+#include "runtime/error.h"
 #include "runtime/record_file.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
@@ -141,7 +141,7 @@ std::string EntryDate(const EntryRecord& e) {
     days -= length;
     ++month;
   }
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, static_cast<int>(days) + 1, year);
   return text;
 }
@@ -170,7 +170,8 @@ void PrintEntry(Dos& dos, const EntryRecord& e, const std::string& ext_name, Ext
   }
 }
 
-Json EntryListJson(Dos& dos, const EntryRecord& e, const std::string& ext_name, ExtendedFile& extended) {
+Json EntryListJson(Dos& dos, const EntryRecord& e, const std::string& ext_name,
+                   ExtendedFile& extended) {
   EntryFields fields;
   fields.entry_name = e.FileName();
   fields.size = e.FileSize();
@@ -187,7 +188,8 @@ Json EntryListJson(Dos& dos, const EntryRecord& e, const std::string& ext_name, 
 }
 
 // The area's .DIR file and its .EXT, in DataPath or (flag 04h) its download path.
-std::string AreaFile(const FileAreaRecord& area, const std::string& data_path, const char* extension) {
+std::string AreaFile(const FileAreaRecord& area, const std::string& data_path,
+                     const char* extension) {
   return area.DirDirectory(data_path) + area.AreaFileName() + extension;
 }
 
@@ -253,8 +255,8 @@ void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::stri
 
 }  // namespace
 
-int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out,
-              std::ostream& err, ListFormat format, const Layout* named) {
+int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out, std::ostream& err,
+              ListFormat format, const Layout* named) {
   std::string current = "RENEGADE.DAT";
   // A tree of no known layout cannot be read; one that a run would refuse
   // is listed in its candidate layout, with the refusal as a note.
