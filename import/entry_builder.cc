@@ -26,15 +26,14 @@ bool KeptOpen(const std::unique_ptr<RecordFile>& file, const std::string& name,
 
 // The upload as its existence test opened it, while the name still names
 // that very file and it is still writable: what opening it by name again
-// would give. Empty otherwise; the entry then opens it by name and fails
-// as that open fails.
+// would give, its size that of *named. Empty otherwise; the entry then
+// opens it by name and fails as that open fails.
 std::unique_ptr<RecordFile> UploadAsTested(RunContext& run, const std::string& name,
-                                           FileStatus* own) {
+                                           FileStatus* named) {
   std::unique_ptr<RecordFile> kept = std::move(run.state.Upload);
-  if (!KeptOpen(kept, name, 1) || kept->TryStatus(own) != 0) return nullptr;
-  FileStatus named;
-  if (run.dos.Stat(name, &named) != 0 || !named.exists || !named.is_regular || named.read_only ||
-      named.device != own->device || named.inode != own->inode) {
+  if (!KeptOpen(kept, name, 1)) return nullptr;
+  if (run.dos.Stat(name, named) != 0 || !named->exists || !named->is_regular || named->read_only ||
+      !kept->IsFile(*named)) {
     return nullptr;
   }
   return kept;
@@ -59,9 +58,15 @@ std::string LookUpUserName(RunContext& run, int16_t n) {
   RecordFile& users = *s.Users;
   // Each entry reads its record afresh, as the BBS may change it.
   users.ForgetReadAhead();
-  if (n < 0 || static_cast<uint32_t>(n) >= users.Size()) n = 1;
-  users.Seek(static_cast<uint32_t>(n));
   UserRecord user(*run.layout);
+  // Record n is below the count of whole records just when it is there
+  // whole: read so, the count takes no host call of its own.
+  if (n >= 0) {
+    users.Seek(static_cast<uint32_t>(n));
+    if (users.ReadIfWhole(user.bytes())) return user.UserName();
+  }
+  n = 1;
+  users.Seek(static_cast<uint32_t>(n));
   ReadRecord(users, user);
   return user.UserName();
 }

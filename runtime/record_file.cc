@@ -28,12 +28,13 @@ int RecordFile::TryOpenForReading() { return OpenIn(OpenMode::kRead); }
 int RecordFile::OpenIn(OpenMode mode) {
   CheckBreak();
   file_.Drop();
+  opened_ = FileStatus{};
   std::unique_ptr<HostFile> file;
   if (mode == OpenMode::kRead) {
     std::string host;
     if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
     if (const int err = dos_.fs().Open(host, mode, &file); err != 0) return DosErrorFromErrno(err);
-  } else if (const int err = OpenForWriting(dos_, name_, mode, &file); err != 0) {
+  } else if (const int err = OpenForWriting(dos_, name_, mode, &file, &opened_); err != 0) {
     // Opened for reading and writing, so a read-only file cannot be opened.
     return err;
   }
@@ -82,11 +83,12 @@ int RecordFile::TryClose() {
 
 void RecordFile::Close(SourceLocation where) { RaiseIf(name_, TryClose(), where); }
 
-int RecordFile::TryStatus(FileStatus* status) {
+bool RecordFile::IsFile(const FileStatus& named) {
   CheckBreak();
-  if (!file_) return dos::kFileNotOpen;
-  const int err = file_->Status(status);
-  return err == 0 ? 0 : DosErrorFromErrno(err);
+  if (!file_ || !named.exists) return false;
+  FileStatus own = opened_;
+  if (!own.exists && file_->Status(&own) != 0) return false;
+  return own.exists && own.device == named.device && own.inode == named.inode;
 }
 
 uint32_t RecordFile::Size(SourceLocation where) {
@@ -156,6 +158,33 @@ void RecordFile::Read(std::span<uint8_t> record, SourceLocation where) {
   // Back to the record's start, so the position stays on a record boundary.
   file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));
   RaiseOn(name_, err != 0 ? DosErrorFromErrno(err) : dos::kReadPastEnd, where);
+}
+
+bool RecordFile::ReadIfWhole(std::span<uint8_t> record, SourceLocation where) {
+  CheckBreak();
+  if (record.size() != record_size_) {
+    throw std::invalid_argument("RecordFile::ReadIfWhole: buffer is not one record");
+  }
+  file_.Require(name_, where);
+  DropReadAhead();
+  const int64_t start = static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_);
+  if (const int err = file_->Seek(start); err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
+  size_t total = 0;
+  while (total < record_size_) {
+    size_t got = 0;
+    if (const int err = file_->Read(record.data() + total, record_size_ - total, &got); err != 0) {
+      file_->Seek(start);
+      RaiseOn(name_, DosErrorFromErrno(err), where);
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  if (total < record_size_) {
+    file_->Seek(start);
+    return false;
+  }
+  ++position_;
+  return true;
 }
 
 void RecordFile::Write(std::span<const uint8_t> record, SourceLocation where) {
