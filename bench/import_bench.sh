@@ -51,7 +51,8 @@ summary=$(run_morlend | tail -1)
 echo "Check run: $summary"
 
 seconds() { jq -r ".results[$2].median" "$1"; }
-spread() { jq -r ".results[$2] | \"\\(.median*1000|round/1000) (\\(.min*1000|round/1000) to \\(.max*1000|round/1000))\"" "$1"; }
+# min / median / max of one command's runs.
+spread() { jq -r ".results[$2] | \"\\(.min) \\(.median) \\(.max)\"" "$1" | awk '{ printf "%.3f %.3f %.3f", $1, $2, $3 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo
@@ -68,8 +69,9 @@ echo "== four times the entries ($((areas * big)))"
 hyperfine --runs "$runs" --export-json "$work/big.json" \
   --prepare "rm -rf '$work/run' && cp -a '$work/base4' '$work/run'" \
   -n MORLEND-4x "cd '$work/run' && '$morlend' --drive 'C=$work/run' >/dev/null" \
-  -n floor-4x "'$floor' '$work/run' $areas >/dev/null"
-t_m4=$(seconds "$work/big.json" 0) t_f4=$(seconds "$work/big.json" 1)
+  -n floor-4x "'$floor' '$work/run' $areas >/dev/null" \
+  -n floor-with-opens-4x "'$floor' --opens '$work/run' $areas >/dev/null"
+t_m4=$(seconds "$work/big.json" 0) t_f4=$(seconds "$work/big.json" 1) t_fo4=$(seconds "$work/big.json" 2)
 
 # The terminal run: MORLEND on an 80 x 25 tmux pane, its own time taken
 # inside the pane; the piped run timed the same way.
@@ -104,31 +106,33 @@ peak=$(peak_mb "$work/base") peak4=$(peak_mb "$work/base4")
 echo
 printf "%-44s %12s %10s\n" "" result goal
 printf "%-44s %12s %10s\n" "MORLEND / floor ($((areas * entries)) entries)" "$(ratio "$t_m" "$t_f")x" "<= 1.5x"
-printf "%-44s %12s %10s\n" "  MORLEND, floor median (s)" "$(printf '%.3f %.3f' "$t_m" "$t_f")" ""
-printf "%-44s %12s %10s\n" "MORLEND / floor with the upload's opens" "$(ratio "$t_m" "$t_fo")x" ""
+printf "%-44s %12s %10s\n" "MORLEND / floor with the opens" "$(ratio "$t_m" "$t_fo")x" "<= 1.2x"
+printf "%-44s %12s %10s\n" "MORLEND / floor ($((areas * big)) entries)" "$(ratio "$t_m4" "$t_f4")x" "<= 1.5x"
+printf "%-44s %12s %10s\n" "MORLEND / floor with the opens, 4x" "$(ratio "$t_m4" "$t_fo4")x" "<= 1.2x"
 printf "%-44s %12s %10s\n" "4x entries: time / time of 1x" "$(ratio "$t_m4" "$t_m")x" "<= 4.4x"
-printf "%-44s %12s %10s\n" "  MORLEND-4x, floor-4x median (s)" "$(printf '%.3f %.3f' "$t_m4" "$t_f4")" ""
+echo "  min median max (s):"
+printf "    %-40s %s\n" "MORLEND" "$(spread "$work/side.json" 0)" "floor" "$(spread "$work/side.json" 1)" \
+  "floor with the opens" "$(spread "$work/side.json" 2)" "MORLEND-4x" "$(spread "$work/big.json" 0)" \
+  "floor-4x" "$(spread "$work/big.json" 1)" "floor-with-opens-4x" "$(spread "$work/big.json" 2)"
 printf "%-44s %12s %10s\n" "terminal / piped" "$(ratio "$t_tty" "$t_pipe")x" "<= 1.2x"
 printf "%-44s %12s %10s\n" "  terminal, piped median (s)" "$(printf '%.3f %.3f' "$t_tty" "$t_pipe")" ""
 printf "%-44s %12s %10s\n" "peak memory, $((areas * entries)) entries" "$peak MB" "< 16 MB"
 printf "%-44s %12s %10s\n" "peak memory, $((areas * big)) entries" "$peak4 MB" "< 8 MB"
-echo
-echo "median (min to max), seconds:"
-printf "  %-22s %s\n" MORLEND "$(spread "$work/side.json" 0)" floor "$(spread "$work/side.json" 1)" \
-  floor-with-opens "$(spread "$work/side.json" 2)" MORLEND-4x "$(spread "$work/big.json" 0)" \
-  floor-4x "$(spread "$work/big.json" 1)"
 
 if ((do_strace)); then
   listed=$((areas * entries))
   per_entry() {  # strace -c output file
     awk -v n="$listed" '$NF ~ /^[a-z_0-9]+$/ && $4 ~ /^[0-9]+$/ && $NF != "total" {
-      printf "  %-12s %6.2f\n", $NF, $4 / n }' "$1" | sort -k2 -nr | head -8
+      printf "  %-12s %6.2f\n", $NF, $4 / n }' "$1" | sort -k2 -nr | head -10
   }
   fresh "$work/base"
   (cd "$work/run" && strace -c -o "$work/strace-morlend.txt" "$morlend" --drive "C=$work/run" >/dev/null)
   fresh "$work/base"
   strace -c -o "$work/strace-floor.txt" "$floor" "$work/run" "$areas" >/dev/null
+  fresh "$work/base"
+  strace -c -o "$work/strace-floor-opens.txt" "$floor" --opens "$work/run" "$areas" >/dev/null
   echo
   echo "host calls per listed entry, MORLEND:"; per_entry "$work/strace-morlend.txt"
   echo "host calls per listed entry, floor:"; per_entry "$work/strace-floor.txt"
+  echo "host calls per listed entry, floor with the opens:"; per_entry "$work/strace-floor-opens.txt"
 fi

@@ -18,6 +18,28 @@ namespace {
 
 constexpr int kCountColumn = 41;
 
+// A file held in the run state that is open under this name.
+bool KeptOpen(const std::unique_ptr<RecordFile>& file, const std::string& name,
+              size_t record_size) {
+  return file != nullptr && file->is_open() && file->name() == name &&
+         file->record_size() == record_size;
+}
+
+// The upload as its existence test opened it, while the name still names
+// that very regular file: what opening it by name again would give, its
+// size that of *named. Empty otherwise; the entry then
+// opens it by name and fails as that open fails.
+std::unique_ptr<RecordFile> UploadAsTested(RunContext& run, const std::string& name,
+                                           FileStatus* named) {
+  std::unique_ptr<RecordFile> kept = std::move(run.state.Upload);
+  if (!KeptOpen(kept, name, 1)) return nullptr;
+  if (run.dos.Stat(name, named) != 0 || !named->exists || !named->is_regular ||
+      !kept->IsFile(*named)) {
+    return nullptr;
+  }
+  return kept;
+}
+
 }  // namespace
 
 void StripFormFeeds(std::string& text) {
@@ -27,13 +49,26 @@ void StripFormFeeds(std::string& text) {
 }
 
 std::string LookUpUserName(RunContext& run, int16_t n) {
-  RecordFile users = UsersFile(run);
-  users.Open();
-  if (n < 0 || static_cast<uint32_t>(n) >= users.Size()) n = 1;
-  users.Seek(static_cast<uint32_t>(n));
+  RunState& s = run.state;
+  // Named the current file for every entry, opened for the first.
+  const std::string name = NameUsersFile(run);
+  if (!KeptOpen(s.Users, name, run.layout->user.size)) {
+    s.Users = std::make_unique<RecordFile>(run.dos, name, run.layout->user.size);
+    s.Users->Open();
+  }
+  RecordFile& users = *s.Users;
+  // Each entry reads its record afresh, as the BBS may change it.
+  users.ForgetReadAhead();
   UserRecord user(*run.layout);
+  // Record n is below the count of whole records just when it is there
+  // whole: read so, the count takes no host call of its own.
+  if (n >= 0) {
+    users.Seek(static_cast<uint32_t>(n));
+    if (users.ReadIfWhole(user.bytes())) return user.UserName();
+  }
+  n = 1;
+  users.Seek(static_cast<uint32_t>(n));
   ReadRecord(users, user);
-  users.Close();
   return user.UserName();
 }
 
@@ -63,13 +98,20 @@ int32_t AppendToRecords(RunContext& run, ExtendedSource source) {
   const ExtendedLayout& layout = run.layout->extended;
   if (layout.blank_inner_empty_lines) BlankInnerEmptyLines(s);
   int32_t n = layout.copy_on_create ? 1 : 0;
-  RecordFile extended(run.dos, s.General.DataPath() + "EXTENDED.DAT", s.Extended.size());
+  const std::string name = s.General.DataPath() + "EXTENDED.DAT";
   auto put_lines = [&s] {
     for (size_t i = 0; i < s.ExtLineCount(); ++i)
       s.Extended.SetExtLine(static_cast<int>(i) + 1, s.ExtLineAt(i));
   };
   put_lines();
-  if (extended.OpenOrCreate()) {
+  // Opened by the first append of the run; a later one finds it open.
+  bool created = false;
+  if (!KeptOpen(s.ExtendedStore, name, s.Extended.size())) {
+    s.ExtendedStore = std::make_unique<RecordFile>(run.dos, name, s.Extended.size());
+    created = s.ExtendedStore->OpenOrCreate();
+  }
+  RecordFile& extended = *s.ExtendedStore;
+  if (created) {
     // A new EXTENDED.DAT starts with a copy in record 0, which nothing points to.
     if (layout.copy_on_create) WriteRecord(extended, s.Extended);
   } else {
@@ -80,7 +122,6 @@ int32_t AppendToRecords(RunContext& run, ExtendedSource source) {
   CleanLines(s, source);
   put_lines();
   WriteRecord(extended, s.Extended);
-  extended.Close();
   return n;
 }
 
@@ -98,14 +139,18 @@ int32_t AppendToStream(RunContext& run, ExtendedSource source, int16_t* text_siz
     bytes += static_cast<char>(length);
     bytes.append(line, 0, length);
   }
-  RecordFile stream(run.dos,
-                    s.Area.DirDirectory(s.General.DataPath()) + s.Area.AreaFileName() + ".EXT", 1);
-  stream.OpenOrCreate();
+  const std::string name =
+      s.Area.DirDirectory(s.General.DataPath()) + s.Area.AreaFileName() + ".EXT";
+  // Opened by the area's first append; the run driver closes it with the area.
+  if (!KeptOpen(s.ExtendedStore, name, 1)) {
+    s.ExtendedStore = std::make_unique<RecordFile>(run.dos, name, 1);
+    s.ExtendedStore->OpenOrCreate();
+  }
+  RecordFile& stream = *s.ExtendedStore;
   const uint32_t size = stream.Size();
   stream.Seek(size);
   stream.WriteBlock(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  stream.Close();
   if (text_size != nullptr) *text_size = static_cast<int16_t>(bytes.size());
   return static_cast<int32_t>(size) + 1;
 }
@@ -181,10 +226,16 @@ void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver)
     n = AppendExtendedRecord(run, ExtendedSource::kListing, &text_size);
   }
 
-  RecordFile upload(run.dos, s.Area.DownloadPath() + FileNameOnDisk(s.NameField), 1);
-  // Read only: uploads on a read-only medium are measured too.
-  upload.OpenForReading();
-  const uint32_t size = upload.Size();
+  const std::string upload_name = s.Area.DownloadPath() + FileNameOnDisk(s.NameField);
+  FileStatus tested;
+  std::unique_ptr<RecordFile> upload = UploadAsTested(run, upload_name, &tested);
+  uint32_t size = static_cast<uint32_t>(tested.size);
+  if (upload == nullptr) {
+    upload = std::make_unique<RecordFile>(run.dos, upload_name, 1);
+    // Read only: uploads on a read-only medium are measured too.
+    upload->OpenForReading();
+    size = upload->Size();
+  }
 
   s.Entry.SetFilePoints(FilePointsFor(s.General, size));
   s.Entry.SetDownloaded(0);
@@ -228,7 +279,7 @@ void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver)
 
   run.log.WriteLogLine('+', "Processed " + s.NameField + "  " + std::to_string(size) +
                                " bytes in   " + WithoutCodes(s.Area.AreaName()));
-  upload.Close();
+  upload->Close();
 }
 
 }  // namespace mrl

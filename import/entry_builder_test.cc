@@ -1,9 +1,14 @@
 #include "import/entry_builder.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
 #include <gtest/gtest.h>
 
-#include "testing/import_fixture.h"
 #include "import/listing_reader.h"
+#include "testing/import_fixture.h"
 
 namespace mrl {
 namespace {
@@ -191,6 +196,112 @@ TEST(BuildEntry, FailureBeforeTheWriteLeavesNoEntry) {
   EXPECT_EQ(f.state().DirFile->Size(), 0u);
   // The extended record already appended stays, with nothing pointing to it.
   EXPECT_EQ(ReadRecordsFrom<ExtendedRecord>(f.root() + "/DATA/EXTENDED.DAT").size(), 2u);
+}
+
+// The upload's existence test leaves it open for the entry's size. Changed
+// before the size is taken, the entry gets what opening it by name then
+// gives: its new size, or that open's failure with nothing written.
+TEST(BuildEntry, UploadChangedBetweenItsExistenceTestAndItsSize) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* label;
+    std::function<void(const std::string& path)> change;
+    int code;       // the failure, 0 none
+    uint32_t size;  // the entry's size when none
+  } cases[] = {
+      {"unchanged", [](const std::string&) {}, 0, 1234},
+      {"grown in place", [](const std::string& p) { WriteFileBytes(p, std::string(1300, 'g')); }, 0,
+       1300},
+      {"replaced by another file",
+       [](const std::string& p) {
+         WriteFileBytes(p + ".new", std::string(77, 'n'));
+         fs::rename(p + ".new", p);
+       },
+       0, 77},
+      {"removed", [](const std::string& p) { fs::remove(p); }, dos::kFileNotFound, 0},
+      {"replaced by a directory",
+       [](const std::string& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       dos::kAccessDenied, 0},
+      // Uploads are measured for reading only, so a read-only one still imports.
+      {"made read-only", [](const std::string& p) { ::chmod(p.c_str(), 0444); }, 0, 1234},
+  };
+  for (const Case& c : cases) {
+    ImportFixture f;
+    f.SetUpArea({});
+    RunContext& run = ReadNewEntry(f, "FOO.ZIP      d\r\n", 1234);
+    ASSERT_NE(f.state().Upload, nullptr) << c.label;
+    c.change(f.root() + "/FILES/FOO.ZIP");
+    const std::string current = f.state().CurrentFileName;
+    int code = 0;
+    try {
+      BuildEntry(run);
+    } catch (const RunError& e) {
+      code = e.code();
+      EXPECT_EQ(e.subject(), "FILES\\FOO.ZIP") << c.label;
+    }
+    EXPECT_EQ(code, c.code) << c.label;
+    EXPECT_EQ(f.state().Upload, nullptr) << c.label;
+    f.CloseLog();
+    const std::vector<std::string> log = f.LogEventTexts();
+    if (c.code != 0) {
+      // As the open by name fails: before USERS.DAT, and no entry.
+      EXPECT_EQ(f.state().CurrentFileName, current) << c.label;
+      EXPECT_EQ(f.state().DirFile->Size(), 0u) << c.label;
+      EXPECT_TRUE(log.empty()) << c.label;
+      continue;
+    }
+    f.state().DirFile->Close();
+    const auto records = ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR");
+    ASSERT_EQ(records.size(), 1u) << c.label;
+    EXPECT_EQ(records[0].Blocks() * 128u + records[0].TailBytes(), c.size) << c.label;
+    EXPECT_EQ(log, std::vector<std::string>{"+|Processed FOO.ZIP       " + std::to_string(c.size) +
+                                            " bytes in   Utilities"})
+        << c.label;
+  }
+}
+
+// USERS.DAT and EXTENDED.DAT stay open from one entry to the next, and each
+// entry still sees what the BBS wrote to them in between.
+TEST(BuildEntry, FilesHeldAcrossEntriesAreReadAndMeasuredAfresh) {
+  ImportFixture f;
+  f.SetUpArea({});
+  f.AddUpload("FOO.ZIP", 10);
+  f.AddUpload("BAR.ZIP", 20);
+  f.WriteListing("FOO.ZIP      d\r\n + one\r\nBAR.ZIP      d\r\n + two\r\n");
+  RunContext& run = f.OpenListing();
+  auto build_next = [&run] {
+    ASSERT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
+    SplitDescriptionInto(run.state);
+    ReadContinuationLines(run);
+    BuildEntry(run);
+  };
+  build_next();
+  ASSERT_NE(f.state().Users, nullptr);
+  ASSERT_NE(f.state().ExtendedStore, nullptr);
+  // Meanwhile the BBS renames the SysOp and appends an extended record.
+  const std::string users_path = f.root() + "/DATA/USERS.DAT";
+  std::string users = ReadFileBytes(users_path);
+  UserRecord sysop(PreLayout());
+  std::copy_n(users.begin() + 1567, 1567, sysop.bytes().begin());
+  sysop.SetUserName("New Name");
+  std::copy(sysop.bytes().begin(), sysop.bytes().end(), users.begin() + 1567);
+  WriteFileBytes(users_path, users);
+  const std::string ext_path = f.root() + "/DATA/EXTENDED.DAT";
+  WriteFileBytes(ext_path, ReadFileBytes(ext_path) + std::string(204, 'b'));
+  build_next();
+  f.state().DirFile->Close();
+  const auto records = ReadRecordsFrom<FileEntryRecord>(f.root() + "/DATA/UTIL.DIR");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].UploaderName(), "Sam Sysop");
+  EXPECT_EQ(records[1].UploaderName(), "New Name");
+  EXPECT_EQ(records[0].ExtPointer(), 1);
+  EXPECT_EQ(records[1].ExtPointer(), 3);
+  const auto extended = ReadRecordsFrom<ExtendedRecord>(ext_path);
+  ASSERT_EQ(extended.size(), 4u);
+  EXPECT_EQ(extended[3].ExtLine(1), "two");
 }
 
 }  // namespace

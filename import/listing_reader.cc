@@ -146,11 +146,19 @@ std::string FileNameOnDisk(std::string_view name_field) {
   return name;
 }
 
-bool UploadExists(Dos& dos, const std::string& dos_name) {
+bool UploadExists(Dos& dos, const std::string& dos_name, std::unique_ptr<RecordFile>* kept) {
+  if (kept != nullptr) kept->reset();
   std::string host;
   FileStatus status;
   if (dos.Resolve(dos_name, &host, &status) != 0 || !status.exists || !status.is_regular) {
     return false;
+  }
+  if (kept != nullptr) {
+    // Kept open, so the size step may use this very file.
+    auto file = std::make_unique<RecordFile>(dos, dos_name, 1);
+    if (file->TryOpenForReading() != 0) return false;
+    *kept = std::move(file);
+    return true;
   }
   std::unique_ptr<HostFile> file;
   if (dos.fs().Open(host, OpenMode::kRead, &file) != 0) return false;
@@ -222,7 +230,7 @@ ListingVerdict ReadListingEntry(RunContext& run) {
   }
   const std::string on_disk = FileNameOnDisk(s.NameField);
   const std::string upload = s.Area.DownloadPath() + on_disk;
-  if (!on_disk.empty() && UploadExists(run.dos, upload)) {
+  if (!on_disk.empty() && UploadExists(run.dos, upload, &s.Upload)) {
     if (!IsTheListing(run.dos, on_disk, upload, listing.name())) return ListingVerdict::kNew;
     // Imported, it would be deleted with the listing: the BBS would offer
     // a file that is gone.

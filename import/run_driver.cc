@@ -26,6 +26,12 @@ void ReadFirstRecord(Dos& dos, const std::string& name, std::span<uint8_t> recor
   file.Close();
 }
 
+// A file held across entries, closed where the run stops needing it.
+void CloseKept(std::unique_ptr<RecordFile>& file) {
+  if (file != nullptr && file->is_open()) file->Close();
+  file.reset();
+}
+
 }  // namespace
 
 void RunDriver::Run(const std::vector<std::string>& arguments) {
@@ -207,13 +213,18 @@ void RunDriver::ShowNoFiles() {
 }
 
 void RunDriver::EndArea() {
-  if (run_.state.DirFile->is_open()) run_.state.DirFile->Close();
+  RunState& s = run_.state;
+  if (s.DirFile->is_open()) s.DirFile->Close();
+  // A .EXT belongs to its area; EXTENDED.DAT serves every area.
+  if (run_.layout->extended.form == ExtendedForm::kStream) CloseKept(s.ExtendedStore);
   run_.console.WriteLn();
 }
 
 void RunDriver::Finish() {
   RunState& s = run_.state;
   Console& con = run_.console;
+  CloseKept(s.ExtendedStore);
+  CloseKept(s.Users);
   con.TextBackground(color::kBlack);
   con.TextColor(color::kWhite);
   con.WriteLn();

@@ -85,6 +85,11 @@ struct RunState {
   std::unique_ptr<RecordFile> FileBases;  // FBASES.DAT
   std::unique_ptr<RecordFile> DirFile;    // the area's .DIR
   std::unique_ptr<TextReader> Listing;
+  // Opened and closed per entry on DOS; held here while the run holds the
+  // BBS, as nothing of ours writes them meanwhile.
+  std::unique_ptr<RecordFile> Upload;         // from its existence test to its entry's end
+  std::unique_ptr<RecordFile> Users;          // USERS.DAT, to the run's end
+  std::unique_ptr<RecordFile> ExtendedStore;  // EXTENDED.DAT to the run's end, a .EXT to the area's
 
   // Extended line i (0-based) of the ExtLineCount() the layout holds.
   size_t ExtLineCount() const { return ExtLine.size() + ExtLineMore.size(); }

@@ -4,10 +4,14 @@
 
 namespace mrl {
 
-RecordFile UsersFile(RunContext& run) {
+std::string NameUsersFile(RunContext& run) {
   RunState& s = run.state;
   s.CurrentFileName = s.General.DataPath() + "USERS.DAT";
-  return RecordFile(run.dos, s.CurrentFileName, run.layout->user.size);
+  return s.CurrentFileName;
+}
+
+RecordFile UsersFile(RunContext& run) {
+  return RecordFile(run.dos, NameUsersFile(run), run.layout->user.size);
 }
 
 }  // namespace mrl

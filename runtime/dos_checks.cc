@@ -94,6 +94,11 @@ int OpenForWriting(Dos& dos, const std::string& dos_name, OpenMode mode,
     if (err != 0) return DosErrorFromErrno(err);
   }
   if (const int err = dos.fs().Open(host, mode, file); err != 0) return DosErrorFromErrno(err);
+  if (status != nullptr) {
+    // What was opened, which the lookup's status may no longer describe.
+    *status = FileStatus{};
+    (*file)->Status(status);
+  }
   return 0;
 }
 

@@ -34,7 +34,9 @@ int CheckWritable(FileSystem& fs, const std::string& host_path, bool may_create,
 class Dos;
 
 // Resolves a DOS name, makes the read-only checks and opens it in mode
-// (kCreate may make the file). Returns 0 or the DOS number.
+// (kCreate may make the file). *status (when given) receives the opened
+// file's own status; exists stays false where the host cannot tell it.
+// Returns 0 or the DOS number.
 int OpenForWriting(Dos& dos, const std::string& dos_name, OpenMode mode,
                    std::unique_ptr<HostFile>* file, FileStatus* status = nullptr);
 

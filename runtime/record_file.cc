@@ -32,6 +32,7 @@ void RecordFile::OpenForReading(SourceLocation where) {
 int RecordFile::OpenIn(OpenMode mode) {
   CheckBreak();
   file_.Drop();
+  opened_ = FileStatus{};
   std::unique_ptr<HostFile> file;
   if (mode == OpenMode::kRead) {
     // The name as written first: the open is the lookup when the opened
@@ -43,12 +44,20 @@ int RecordFile::OpenIn(OpenMode mode) {
       file->Close();
       file.reset();
     }
+    if (file) opened_ = status;
     if (!file) {
       if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
       if (const int err = dos_.fs().Open(host, mode, &file); err != 0)
         return DosErrorFromErrno(err);
+      // A directory opens for reading on the host, but is no file: refused
+      // as a read-write open refuses it.
+      FileStatus slow;
+      if (file->Status(&slow) == 0 && slow.is_directory) {
+        file->Close();
+        return dos::kAccessDenied;
+      }
     }
-  } else if (const int err = OpenForWriting(dos_, name_, mode, &file); err != 0) {
+  } else if (const int err = OpenForWriting(dos_, name_, mode, &file, &opened_); err != 0) {
     // Opened for reading and writing, so a read-only file cannot be opened.
     return err;
   }
@@ -96,6 +105,14 @@ int RecordFile::TryClose() {
 }
 
 void RecordFile::Close(SourceLocation where) { RaiseIf(name_, TryClose(), where); }
+
+bool RecordFile::IsFile(const FileStatus& named) {
+  CheckBreak();
+  if (!file_ || !named.exists) return false;
+  FileStatus own = opened_;
+  if (!own.exists && file_->Status(&own) != 0) return false;
+  return own.exists && own.device == named.device && own.inode == named.inode;
+}
 
 uint32_t RecordFile::Size(SourceLocation where) {
   CheckBreak();
@@ -164,6 +181,33 @@ void RecordFile::Read(std::span<uint8_t> record, SourceLocation where) {
   // Back to the record's start, so the position stays on a record boundary.
   file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));
   RaiseOn(name_, err != 0 ? DosErrorFromErrno(err) : dos::kReadPastEnd, where);
+}
+
+bool RecordFile::ReadIfWhole(std::span<uint8_t> record, SourceLocation where) {
+  CheckBreak();
+  if (record.size() != record_size_) {
+    throw std::invalid_argument("RecordFile::ReadIfWhole: buffer is not one record");
+  }
+  file_.Require(name_, where);
+  DropReadAhead();
+  const int64_t start = static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_);
+  if (const int err = file_->Seek(start); err != 0) RaiseOn(name_, DosErrorFromErrno(err), where);
+  size_t total = 0;
+  while (total < record_size_) {
+    size_t got = 0;
+    if (const int err = file_->Read(record.data() + total, record_size_ - total, &got); err != 0) {
+      file_->Seek(start);
+      RaiseOn(name_, DosErrorFromErrno(err), where);
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  if (total < record_size_) {
+    file_->Seek(start);
+    return false;
+  }
+  ++position_;
+  return true;
 }
 
 void RecordFile::Write(std::span<const uint8_t> record, SourceLocation where) {

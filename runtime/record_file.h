@@ -49,6 +49,14 @@ class RecordFile {
   int TryClose();
   void Close(SourceLocation where = SourceLocation::current());
 
+  // Is the open file the one `named` describes (its device and inode),
+  // whatever its name names now? Told by the status the open took, else
+  // asked of the host; false when closed or when the host cannot tell.
+  bool IsFile(const FileStatus& named);
+  // Forgets the records read ahead, so the next read asks the host: for a
+  // file held open across entries that the BBS may write meanwhile.
+  void ForgetReadAhead() { DropReadAhead(); }
+
   // Size in whole records; a partial last record is not counted.
   uint32_t Size(SourceLocation where = SourceLocation::current());
   uint32_t Position() const { return position_; }
@@ -60,6 +68,10 @@ class RecordFile {
   // Reads one whole record; a missing or partial record raises 100.
   void Read(std::span<uint8_t> record,
             SourceLocation where = SourceLocation::current());
+  // Reads the current record when the file holds it whole: true then, and
+  // the position moves past it. False, nothing moved, when fewer bytes are
+  // there (the record is not counted in Size); a failed read raises.
+  bool ReadIfWhole(std::span<uint8_t> record, SourceLocation where = SourceLocation::current());
   // Writes one whole record with one host call; short or failed: 101.
   void Write(std::span<const uint8_t> record,
              SourceLocation where = SourceLocation::current());
@@ -83,6 +95,9 @@ class RecordFile {
   std::string name_;
   size_t record_size_;
   FileHandle file_;
+  // The opened file's own status as its open took it (exists false when
+  // it took none).
+  FileStatus opened_;
   uint32_t position_ = 0;
   // The record after the last one read, while reading goes on in sequence.
   uint32_t read_next_ = UINT32_MAX;

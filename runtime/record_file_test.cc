@@ -110,6 +110,33 @@ TEST_F(RecordFileTest, SizeInWholeRecordsAndReadPastEnd) {
   EXPECT_EQ(std::string(record.begin(), record.end()), "CCCC");
 }
 
+// A record is read if whole just where Size counts it, and only read:
+// not there whole, the position stays and nothing is raised.
+TEST_F(RecordFileTest, ReadIfWholeAgreesWithSize) {
+  dir_.WriteFile("R.DAT", "AAAABBBBCCCCdd");
+  RecordFile file(dos_, Name("R.DAT"), 4);
+  file.Open();
+  std::vector<uint8_t> record(4);
+  for (uint32_t n = 0; n < 6; ++n) {
+    file.Seek(n);
+    const bool whole = file.ReadIfWhole(record);
+    EXPECT_EQ(whole, n < file.Size()) << n;
+    EXPECT_EQ(file.Position(), whole ? n + 1 : n) << n;
+    if (whole) {
+      EXPECT_EQ(record[0], "ABC"[n]) << n;
+    }
+  }
+  // Read after reading ahead, then if whole: the file's bytes, not the block's.
+  file.Seek(0);
+  file.Read(record);
+  file.Read(record);
+  dir_.WriteFile("R.DAT", "AAAAZZZZ");
+  file.Seek(1);
+  ASSERT_TRUE(file.ReadIfWhole(record));
+  EXPECT_EQ(record[0], 'Z');
+  EXPECT_FALSE(file.ReadIfWhole(record));
+}
+
 TEST_F(RecordFileTest, WriteAppendTruncate) {
   RecordFile file(dos_, Name("W.DAT"), 3);
   file.Create();

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "runtime/dos.h"
+#include "runtime/record_file.h"
 #include "screen/console.h"
 
 namespace mrl {

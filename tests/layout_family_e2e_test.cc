@@ -273,6 +273,42 @@ std::string Listing(const std::string& name, const std::string& description) {
   return column + " " + description + "\r\n";
 }
 
+// The extended store stays open across entries (EXTENDED.DAT for the run,
+// a .EXT for its area): every entry's text lands where its entry points,
+// in each area, after the texts already there.
+TEST_P(FamilySample, ExtendedTextsOfSeveralEntriesInTwoAreas) {
+  const Family f = GetParam();
+  TempDir t;
+  const AreaSpec one{"One", "ONE", "FILES/ONE/", 0};
+  const AreaSpec two{"Two", "TWO", "FILES/TWO/", 0};
+  BbsTree tree = FamilyTree(t.path(), f, {one, two});
+  tree.WriteEntries(one, {{tree.MakeLayoutEntry("OLD.ZIP", "Listed before", 100), {"Old text"}}});
+  tree.WriteEntries(two, {});
+  const std::string more(13, ' ');
+  for (const char* area : {"ONE", "TWO"}) {
+    const std::string dir = std::string("FILES/") + area + "/";
+    for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) tree.WriteUpload(dir + name, 10, 1);
+    tree.WriteFile(dir + "FILES.BBS", Listing("A.ZIP", "a") + more + "+ " + area + " a1\r\n" +
+                                          Listing("B.ZIP", "b") + Listing("C.ZIP", "c") + more +
+                                          "+ " + area + " c1\r\n" + more + "+ " + area + " c2\r\n");
+  }
+  const ProcessResult run = RunProcess({BuiltProgram("morlend"), "--quiet"}, t.path());
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const AreaSpec& a : {one, two}) {
+    const std::vector<family::DirEntry> entries = ReadArea(f, tree, a);
+    const size_t old = a.file_name == "ONE" ? 1 : 0;
+    ASSERT_EQ(entries.size(), old + 3) << a.file_name;
+    if (old == 1) {
+      EXPECT_EQ(entries[0].extended, std::vector<std::string>{"Old text"});
+    }
+    EXPECT_EQ(entries[old].extended, std::vector<std::string>{a.file_name + " a1"}) << a.file_name;
+    EXPECT_TRUE(entries[old + 1].extended.empty()) << a.file_name;
+    EXPECT_EQ(entries[old + 2].extended,
+              (std::vector<std::string>{a.file_name + " c1", a.file_name + " c2"}))
+        << a.file_name;
+  }
+}
+
 TEST_P(FamilySample, AnAreaWithFlag04hHasItsFilesInItsDownloadPath) {
   const Family f = GetParam();
   TempDir t;
