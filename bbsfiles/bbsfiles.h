@@ -13,9 +13,9 @@
 //   layout.h             Layout: each family of BBS versions as data
 #pragma once
 
+#include "bbsfiles/entry_record.h"
 #include "bbsfiles/extended_record.h"
 #include "bbsfiles/file_area_record.h"
-#include "bbsfiles/entry_record.h"
 #include "bbsfiles/file_entry_record.h"
 #include "bbsfiles/fixed_record.h"
 #include "bbsfiles/general_record.h"

@@ -76,7 +76,9 @@ class EntryRecord : public LayoutRecord {
 
   // The text-date layouts: the date as text and as a day number. A layout
   // dated in seconds has neither: they read empty or 0 and store nothing.
-  std::string DateText() const { return Has(L().date_text.offset) ? Get(L().date_text) : std::string(); }
+  std::string DateText() const {
+    return Has(L().date_text.offset) ? Get(L().date_text) : std::string();
+  }
   void SetDateText(std::string_view text) {
     if (Has(L().date_text.offset)) Put(L().date_text, text);
   }

@@ -114,7 +114,9 @@ class LayoutRecord : public RecordFields<LayoutRecord> {
   std::span<uint8_t> bytes() { return std::span<uint8_t>(data_); }
   std::span<const uint8_t> bytes() const { return std::span<const uint8_t>(data_); }
 
-  friend bool operator==(const LayoutRecord& a, const LayoutRecord& b) { return a.data_ == b.data_; }
+  friend bool operator==(const LayoutRecord& a, const LayoutRecord& b) {
+    return a.data_ == b.data_;
+  }
 
  private:
   std::vector<uint8_t> data_;

@@ -39,10 +39,12 @@ class GeneralRecord : public LayoutRecord {
   void SetPointDivisor(uint8_t value) { SetU8(layout_->system.point_divisor, value); }
   // The file-credit switch; a layout without one always gives points.
   bool FileCreditRatio() const {
-    return layout_->system.file_credit_ratio == kNoField || U8(layout_->system.file_credit_ratio) != 0;
+    return layout_->system.file_credit_ratio == kNoField ||
+           U8(layout_->system.file_credit_ratio) != 0;
   }
   void SetFileCreditRatio(bool on) {
-    if (layout_->system.file_credit_ratio != kNoField) SetU8(layout_->system.file_credit_ratio, on ? 1 : 0);
+    if (layout_->system.file_credit_ratio != kNoField)
+      SetU8(layout_->system.file_credit_ratio, on ? 1 : 0);
   }
 
  private:

@@ -72,7 +72,7 @@ struct EntryLayout {
 
 struct ExtendedLayout {
   ExtendedForm form;
-  int line_count;       // lines one entry's extended description holds
+  int line_count;  // lines one entry's extended description holds
   size_t line_capacity;
   // A new EXTENDED.DAT starts with a copy of its first record, which nothing
   // points to (the entry points to record 1).
@@ -121,18 +121,33 @@ inline constexpr AreaLayout kAreaPre{237, {0, 40}, {41, 12}, {54, 108}, 163};
 inline constexpr AreaLayout kAreaY2k{237, {0, 40}, {41, 12}, {54, 40}, 163};
 inline constexpr AreaLayout kArea12x{221, {0, 40}, {41, 8}, {50, 40}, 220};
 
-inline constexpr EntryLayout kEntryPre{146,      {0, 12},  {13, 60}, 74,         76,       2,
-                                       SizeForm::kBlocks, 78, 79,    kNoField,   81,       {83, 36},
-                                       DateForm::kShortText, {120, 8}, 129, kNoField, 131, kNoField,
-                                       135};
-inline constexpr EntryLayout kEntryY2k{148,      {0, 12},  {13, 60}, 74,         76,       2,
-                                       SizeForm::kBlocks, 78, 79,    kNoField,   81,       {83, 36},
-                                       DateForm::kLongText, {120, 10}, 131, kNoField, 133, kNoField,
-                                       137};
-inline constexpr EntryLayout kEntry12x{124,     {0, 12},  {13, 50}, 64,       66,       4,
-                                       SizeForm::kBytes, kNoField, kNoField, 70, 74,    {76, 36},
-                                       DateForm::kSeconds, {}, kNoField, 113, 117, 121,
-                                       123};
+inline constexpr EntryLayout kEntryPre{
+    // clang-format off
+    .size = 146, .file_name = {0, 12}, .description = {13, 60}, .points = 74, .downloaded = 76,
+    .downloaded_width = 2, .size_form = SizeForm::kBlocks, .size_mod = 78, .blocks = 79,
+    .file_size = kNoField, .owner = 81, .owner_name = {83, 36},
+    .date_form = DateForm::kShortText, .date_text = {120, 8}, .day_number = 129,
+    .file_date = kNoField, .ext_pointer = 131, .ext_text_size = kNoField, .status = 135
+    // clang-format on
+};
+inline constexpr EntryLayout kEntryY2k{
+    // clang-format off
+    .size = 148, .file_name = {0, 12}, .description = {13, 60}, .points = 74, .downloaded = 76,
+    .downloaded_width = 2, .size_form = SizeForm::kBlocks, .size_mod = 78, .blocks = 79,
+    .file_size = kNoField, .owner = 81, .owner_name = {83, 36}, .date_form = DateForm::kLongText,
+    .date_text = {120, 10}, .day_number = 131, .file_date = kNoField, .ext_pointer = 133,
+    .ext_text_size = kNoField, .status = 137
+    // clang-format on
+};
+inline constexpr EntryLayout kEntry12x{
+    // clang-format off
+    .size = 124, .file_name = {0, 12}, .description = {13, 50}, .points = 64, .downloaded = 66,
+    .downloaded_width = 4, .size_form = SizeForm::kBytes, .size_mod = kNoField,
+    .blocks = kNoField, .file_size = 70, .owner = 74, .owner_name = {76, 36},
+    .date_form = DateForm::kSeconds, .date_text = {}, .day_number = kNoField, .file_date = 113,
+    .ext_pointer = 117, .ext_text_size = 121, .status = 123
+    // clang-format on
+};
 
 inline constexpr ExtendedLayout kExtendedPre{ExtendedForm::kRecords, 4, 50, true, false, false};
 inline constexpr ExtendedLayout kExtendedY2k{ExtendedForm::kRecords, 9, 50, false, true, false};

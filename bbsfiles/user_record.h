@@ -26,7 +26,9 @@ class UserRecord : public LayoutRecord {
       : LayoutRecord(layout.user.size), layout_(&layout) {}
   const Layout& layout() const { return *layout_; }
 
-  std::string UserName() const { return Text(layout_->user.name.offset, layout_->user.name.capacity); }
+  std::string UserName() const {
+    return Text(layout_->user.name.offset, layout_->user.name.capacity);
+  }
   void SetUserName(std::string_view text) {
     SetText(layout_->user.name.offset, layout_->user.name.capacity, text);
   }

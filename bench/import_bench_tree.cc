@@ -33,8 +33,9 @@ int main(int argc, char** argv) {
   const int entries = argc == 4 || argc == 5 ? std::atoi(argv[3]) : 0;
   const mrl::Layout* layout = argc == 5 ? mrl::LayoutNamed(argv[4]) : &mrl::PreLayout();
   if (areas < 1 || areas > 99 || entries < 1 || entries > 99999 || layout == nullptr) {
-    std::cerr << "usage: import_bench_tree DIR AREAS ENTRIES [LAYOUT]   (AREAS 1 to 99, ENTRIES 1 to "
-                 "99999, LAYOUT pre, y2ka2, 1.20, 1.20h or 1.40)\n";
+    std::cerr
+        << "usage: import_bench_tree DIR AREAS ENTRIES [LAYOUT]   (AREAS 1 to 99, ENTRIES 1 to "
+           "99999, LAYOUT pre, y2ka2, 1.20, 1.20h or 1.40)\n";
     return 2;
   }
   const fs::path root = argv[1];

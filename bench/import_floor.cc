@@ -21,9 +21,12 @@
 
 namespace {
 
-// The record sizes of the tree's layout, told by RENEGADE.DAT's size.
+// The record sizes of the tree's layout, told by RENEGADE.DAT's size, and
+// buffers that hold any layout's.
 size_t kEntrySize = 146;
 size_t kUserSize = 1567;
+constexpr size_t kEntryMax = 256;
+constexpr size_t kUserMax = 2048;
 
 std::string ReadWhole(const std::string& path) {
   std::string bytes;
@@ -55,7 +58,8 @@ int main(int argc, char** argv) {
   const int areas = std::atoi(argv[argc - 1]);
   struct stat system;
   if (::stat((root + "/RENEGADE.DAT").c_str(), &system) == 0) {
-    if (const mrl::Layout* layout = mrl::LayoutOfSystemSize(static_cast<uint64_t>(system.st_size))) {
+    if (const mrl::Layout* layout =
+            mrl::LayoutOfSystemSize(static_cast<uint64_t>(system.st_size))) {
       kEntrySize = layout->entry.size;
       kUserSize = layout->user.size;
     }
@@ -105,11 +109,11 @@ int main(int argc, char** argv) {
         Put(log, "- 12:00:00  Failed   " + name + " does not exist.\r\n");
         continue;
       }
-      char user[kUserSize];
+      char user[kUserMax];
       const int fd = ::open(users.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0 || ::pread(fd, user, kUserSize, kUserSize) != static_cast<ssize_t>(kUserSize)) return 1;
       ::close(fd);
-      char record[kEntrySize] = {};
+      char record[kEntryMax] = {};
       record[0] = static_cast<char>(name.size());
       std::memcpy(record + 1, name.data(), name.size());
       std::memcpy(record + 100, user + 1, 36);

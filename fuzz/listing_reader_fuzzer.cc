@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bbsfiles/file_entry_record.h"
 #include "bbsfiles/record_io.h"
 #include "bbsfiles/user_record.h"
 #include "fuzz/fuzz_run.h"

@@ -55,7 +55,8 @@ bool LeapByFour(int year) { return year % 4 == 0; }
 long DaysFrom(int from, int year, int month, int day) {
   long days = 0;
   for (int y = from; y < year; ++y) days += LeapByFour(y) ? 366 : 365;
-  for (int m = 1; m < month && m <= 12; ++m) days += (m == 2 && LeapByFour(year)) ? 29 : kMonthDays[m - 1];
+  for (int m = 1; m < month && m <= 12; ++m)
+    days += (m == 2 && LeapByFour(year)) ? 29 : kMonthDays[m - 1];
   return days + day - 1;
 }
 

@@ -47,14 +47,16 @@ TEST(LayoutDates, EachFormCountsAsItsBbsDoes) {
       {2000, 1, 1, 5478, 946684801}, {1984, 12, 31, 0, 473299201},
   };
   for (const Case& c : cases) {
-    const std::string what = std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day);
+    const std::string what =
+        std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day);
     EXPECT_EQ(DaysSince1985(c.year, c.month, c.day), c.days) << what;
     EXPECT_EQ(DayStartSeconds(c.year, c.month, c.day), c.seconds) << what;
   }
   LocalDateTime t = TestNow();
   EXPECT_EQ(LongDateText(t), "06-15-1994");
 
-  EntryRecord pre(PreLayout()), y2k(LayoutOf(LayoutFamily::kY2ka2)), x(LayoutOf(LayoutFamily::k120));
+  EntryRecord pre(PreLayout()), y2k(LayoutOf(LayoutFamily::kY2ka2)),
+      x(LayoutOf(LayoutFamily::k120));
   for (EntryRecord* e : {&pre, &y2k, &x}) StampEntryDate(*e, t);
   EXPECT_EQ(pre.DateText(), "06/15/94");
   EXPECT_EQ(pre.DayNumber(), 3452);

@@ -51,7 +51,8 @@ int32_t AppendToRecords(RunContext& run, ExtendedSource source) {
   int32_t n = layout.copy_on_create ? 1 : 0;
   RecordFile extended(run.dos, s.General.DataPath() + "EXTENDED.DAT", s.Extended.size());
   auto put_lines = [&s] {
-    for (size_t i = 0; i < s.ExtLineCount(); ++i) s.Extended.SetExtLine(static_cast<int>(i) + 1, s.ExtLineAt(i));
+    for (size_t i = 0; i < s.ExtLineCount(); ++i)
+      s.Extended.SetExtLine(static_cast<int>(i) + 1, s.ExtLineAt(i));
   };
   put_lines();
   if (extended.OpenOrCreate()) {
@@ -83,11 +84,13 @@ int32_t AppendToStream(RunContext& run, ExtendedSource source, int16_t* text_siz
     bytes += static_cast<char>(length);
     bytes.append(line, 0, length);
   }
-  RecordFile stream(run.dos, s.Area.DirDirectory(s.General.DataPath()) + s.Area.AreaFileName() + ".EXT", 1);
+  RecordFile stream(run.dos,
+                    s.Area.DirDirectory(s.General.DataPath()) + s.Area.AreaFileName() + ".EXT", 1);
   stream.OpenOrCreate();
   const uint32_t size = stream.Size();
   stream.Seek(size);
-  stream.WriteBlock(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  stream.WriteBlock(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   stream.Close();
   if (text_size != nullptr) *text_size = static_cast<int16_t>(bytes.size());
   return static_cast<int32_t>(size) + 1;
@@ -128,9 +131,7 @@ int16_t FilePointsFor(const GeneralRecord& general, uint32_t size) {
   // A divisor of 0 gives no points rather than a division by zero.
   if (divisor != 0) {
     switch (general.layout().points) {
-      case PointsRule::kAlways:
-        points = (size / divisor) / 1024;
-        break;
+      case PointsRule::kAlways: points = (size / divisor) / 1024; break;
       case PointsRule::kBlocksWhenCredited:
         if (general.FileCreditRatio()) points = (((size / 128) & 0xFFFF) / 8) / divisor;
         break;

@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "bbsfiles/file_area_record.h"
 #include "bbsfiles/entry_record.h"
+#include "bbsfiles/file_area_record.h"
 #include "bbsfiles/general_record.h"
 
 namespace mrl {
@@ -53,14 +53,19 @@ class Decider {
       }
     }
     const std::string data_path = general.DataPath();
-    if (std::string f = RecordSizeFault(data_path + "FBASES.DAT", AreaSize, true); !f.empty()) return f;
-    if (std::string f = RecordSizeFault(data_path + "USERS.DAT", UserSize, true); !f.empty()) return f;
-    if (std::string f = FixedSizeFault(data_path + "SCHEME.DAT", kSchemeRecordSize); !f.empty()) return f;
-    if (std::string f = FixedSizeFault(general.MsgPath() + "EMAIL.HDR", kMailHeaderRecordSize); !f.empty()) {
+    if (std::string f = RecordSizeFault(data_path + "FBASES.DAT", AreaSize, true); !f.empty())
+      return f;
+    if (std::string f = RecordSizeFault(data_path + "USERS.DAT", UserSize, true); !f.empty())
+      return f;
+    if (std::string f = FixedSizeFault(data_path + "SCHEME.DAT", kSchemeRecordSize); !f.empty())
+      return f;
+    if (std::string f = FixedSizeFault(general.MsgPath() + "EMAIL.HDR", kMailHeaderRecordSize);
+        !f.empty()) {
       return f;
     }
     if (layout_.extended.form == ExtendedForm::kRecords) {
-      if (std::string f = RecordSizeFault(data_path + "EXTENDED.DAT", ExtendedSize, false); !f.empty()) {
+      if (std::string f = RecordSizeFault(data_path + "EXTENDED.DAT", ExtendedSize, false);
+          !f.empty()) {
         return f;
       }
     }
@@ -88,7 +93,8 @@ class Decider {
   }
 
   std::string Fault(const std::string& name, const std::string& check) {
-    return HostName(dos_, name) + ": " + check + " (layout " + std::string(layout_.name) + "); nothing written";
+    return HostName(dos_, name) + ": " + check + " (layout " + std::string(layout_.name) +
+           "); nothing written";
   }
 
   std::string Bytes(int64_t size) { return std::to_string(size) + " bytes"; }
@@ -104,20 +110,22 @@ class Decider {
     for (const Layout& other : AllLayouts()) {
       const auto r = static_cast<int64_t>(size_of(other));
       if (r > 0 && r != record && size % r == 0) {
-        return Fault(name, Bytes(size) + ", whole " + std::to_string(r) + "-byte records of layout " +
-                               std::string(other.name) + ", not " + std::to_string(record) +
-                               "-byte ones");
+        return Fault(name, Bytes(size) + ", whole " + std::to_string(r) +
+                               "-byte records of layout " + std::string(other.name) + ", not " +
+                               std::to_string(record) + "-byte ones");
       }
     }
     if (size < record || damage_passes) return {};
-    return Fault(name, Bytes(size) + ", not a whole number of " + std::to_string(record) + "-byte records");
+    return Fault(
+        name, Bytes(size) + ", not a whole number of " + std::to_string(record) + "-byte records");
   }
 
   std::string FixedSizeFault(const std::string& name, size_t record) {
     const int64_t size = SizeOfFile(name);
     const auto r = static_cast<int64_t>(record);
     if (size <= r || size % r == 0) return {};
-    return Fault(name, Bytes(size) + ", not a whole number of " + std::to_string(record) + "-byte records");
+    return Fault(
+        name, Bytes(size) + ", not a whole number of " + std::to_string(record) + "-byte records");
   }
 
   std::string AreasFault(const std::string& data_path) {
@@ -156,15 +164,17 @@ class Decider {
     return {};
   }
 
-  std::string DirFault(const FileAreaRecord& area, const std::string& data_path, const std::string& dir) {
+  std::string DirFault(const FileAreaRecord& area, const std::string& data_path,
+                       const std::string& dir) {
     const int64_t size = SizeOfFile(dir);
     if (size < 0) {
       // The BBS would make a new one there; a same-named file in the other
       // place says the flag and the files disagree.
-      const std::string other_dir =
-          (area.DirInDownloadPath() ? data_path : area.DownloadPath()) + area.AreaFileName() + ".DIR";
+      const std::string other_dir = (area.DirInDownloadPath() ? data_path : area.DownloadPath()) +
+                                    area.AreaFileName() + ".DIR";
       if (other_dir != dir && SizeOfFile(other_dir) >= 0) {
-        return Fault(dir, std::string("missing, while ") + HostName(dos_, other_dir) + " exists: the area's flag 04h says " +
+        return Fault(dir, std::string("missing, while ") + HostName(dos_, other_dir) +
+                              " exists: the area's flag 04h says " +
                               (area.DirInDownloadPath() ? "the download path" : "DataPath"));
       }
       return {};
@@ -195,7 +205,8 @@ class Decider {
     }
     if (!layout_.strict_texts) return {};
     if (entry.U8(e.file_name.offset) != e.file_name.capacity) {
-      return "has a file name that is not " + std::to_string(e.file_name.capacity) + " characters long";
+      return "has a file name that is not " + std::to_string(e.file_name.capacity) +
+             " characters long";
     }
     if (e.date_text.offset != kNoField) {
       const std::string date = entry.DateText();

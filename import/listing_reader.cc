@@ -157,7 +157,8 @@ ListingVerdict ReadListingEntry(RunContext& run) {
 void SplitDescriptionInto(RunState& state) {
   SplitResult split = SplitDescription(state.DescriptionText, state.ExtLineCount());
   state.Description = std::move(split.Description);
-  for (size_t i = 0; i < state.ExtLineCount(); ++i) state.ExtLineAt(i) = std::move(split.ExtLine[i]);
+  for (size_t i = 0; i < state.ExtLineCount(); ++i)
+    state.ExtLineAt(i) = std::move(split.ExtLine[i]);
   state.ExtendedMark = split.ExtendedMark;
 }
 

@@ -2,19 +2,18 @@
 // program's main only supplies the host; tests supply their own.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include <ostream>
-
 #include "bbsfiles/layout.h"
 #include "import/trap_checks.h"
-#include "runtime/command_line.h"
 #include "runner/process_launcher.h"
+#include "runtime/command_line.h"
 #include "runtime/dos.h"
 #include "runtime/host_options.h"
-#include "screen/text_encoding.h"
 #include "screen/console.h"
+#include "screen/text_encoding.h"
 
 namespace mrl {
 

@@ -9,15 +9,15 @@
 #include "import/archive_step.h"
 #include "import/failure_line.h"
 #include "import/layout_decision.h"
-#include "runtime/ctrl_break.h"
 #include "import/morlend_arguments.h"
 #include "import/run_driver.h"
 #include "import/run_report.h"
 #include "runner/program_runner.h"
+#include "runtime/ctrl_break.h"
 #include "runtime/exit_chain.h"
-#include "screen/text_encoding.h"
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
+#include "screen/text_encoding.h"
 
 namespace mrl {
 namespace {

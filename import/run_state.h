@@ -10,9 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bbsfiles/entry_record.h"
 #include "bbsfiles/extended_record.h"
 #include "bbsfiles/file_area_record.h"
-#include "bbsfiles/entry_record.h"
 #include "bbsfiles/general_record.h"
 #include "bbsfiles/scheme_record.h"
 #include "config/config_record.h"
@@ -75,7 +75,9 @@ struct RunState {
 
   // Extended line i (0-based) of the ExtLineCount() the layout holds.
   size_t ExtLineCount() const { return ExtLine.size() + ExtLineMore.size(); }
-  std::string& ExtLineAt(size_t i) { return i < ExtLine.size() ? ExtLine[i] : ExtLineMore[i - ExtLine.size()]; }
+  std::string& ExtLineAt(size_t i) {
+    return i < ExtLine.size() ? ExtLine[i] : ExtLineMore[i - ExtLine.size()];
+  }
   const std::string& ExtLineAt(size_t i) const {
     return i < ExtLine.size() ? ExtLine[i] : ExtLineMore[i - ExtLine.size()];
   }

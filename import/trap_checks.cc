@@ -329,8 +329,16 @@ class TrapFinder {
     if (!bbs.exists || bbs.owner == 0) return;
     const std::string data_path = general_.DataPath();
     std::vector<std::pair<std::string, bool>> files;  // name, created when missing
-    for (const FileAreaRecord& area : areas_) files.push_back({area.DirDirectory(data_path) + area.AreaFileName() + ".DIR", true});
-    files.push_back({data_path + "EXTENDED.DAT", scope_.extended_needed});
+    for (const FileAreaRecord& area : areas_)
+      files.push_back({area.DirDirectory(data_path) + area.AreaFileName() + ".DIR", true});
+    if (scope_.layout->extended.form == ExtendedForm::kRecords) {
+      files.push_back({data_path + "EXTENDED.DAT", scope_.extended_needed});
+    } else {
+      for (const FileAreaRecord& area : areas_) {
+        files.push_back(
+            {area.DirDirectory(data_path) + area.AreaFileName() + ".EXT", scope_.extended_needed});
+      }
+    }
     files.push_back({data_path + "USERS.DAT", false});
     files.push_back({kRunLogName, true});
     files.push_back({kConfigFileName, false});

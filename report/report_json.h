@@ -18,7 +18,7 @@ namespace mrl {
 using Json = nlohmann::ordered_json;
 
 // Raised whenever a field is added, renamed or changes meaning.
-inline constexpr int kReportVersion = 1;
+inline constexpr int kReportVersion = 2;
 
 // A code page 437 text as a JSON string.
 Json TextJson(std::string_view cp437);

@@ -24,14 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using family::Family;
 
-const Layout& LayoutFor(Family f) { return LayoutOf(static_cast<LayoutFamily>(static_cast<int>(f))); }
+const Layout& LayoutFor(Family f) {
+  return LayoutOf(static_cast<LayoutFamily>(static_cast<int>(f)));
+}
 bool RecordStore(Family f) { return f == Family::kPre || f == Family::kY2ka2; }
 bool UpperCaseNames(Family f) { return f != Family::kPre; }
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::map<std::string, std::string> Snapshot(const std::string& root) {
   return TreeState(root, kEntryMode | kEntrySize | kEntryTime | kEntryBytes);
@@ -56,7 +53,8 @@ void ExpectDatedOn(Family f, const family::DirEntry& e, const Today& t, const st
       EXPECT_TRUE(e.day_number.has_value()) << what;
       break;
     case Family::kY2ka2:
-      EXPECT_EQ(e.date_text, Two(t.month) + "-" + Two(t.day) + "-" + std::to_string(t.year)) << what;
+      EXPECT_EQ(e.date_text, Two(t.month) + "-" + Two(t.day) + "-" + std::to_string(t.year))
+          << what;
       EXPECT_EQ(e.day_number, family::Y2kDayNumber(t.month, t.day, t.year)) << what;
       break;
     default:
@@ -68,7 +66,8 @@ void ExpectDatedOn(Family f, const family::DirEntry& e, const Today& t, const st
 
 // Where the family keeps an area's extended text.
 fs::path Store(Family f, const BbsTree& tree, const AreaSpec& area) {
-  return RecordStore(f) ? tree.HostPath(tree.data_path() + "EXTENDED.DAT") : tree.HostPath(tree.ExtText(area));
+  return RecordStore(f) ? tree.HostPath(tree.data_path() + "EXTENDED.DAT")
+                        : tree.HostPath(tree.ExtText(area));
 }
 
 const std::vector<AreaSpec>& SampleAreas() {
@@ -87,8 +86,8 @@ std::vector<family::DirEntry> ReadArea(Family f, const BbsTree& tree, const Area
 class FamilySample : public ::testing::TestWithParam<Family> {};
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, FamilySample, ::testing::ValuesIn(family::AllFamilies()),
-                         [](const auto& info) {
-                           std::string name = family::FamilyName(info.param);
+                         [](const auto& param_info) {
+                           std::string name = family::FamilyName(param_info.param);
                            for (char& c : name) {
                              if (c == '.') c = '_';
                            }
@@ -118,9 +117,17 @@ TEST_P(FamilySample, TheRunWritesWhatThatBbsReads) {
   };
   const std::vector<Expected> expected{
       {"NEWUP", "FOO     .ZIP", "A short description of a handy tool", 1000, {}},
-      {"NEWUP", "BAR     .ZIP", "", 3000, {"First continuation line", "Second continuation line"}},
+      {"NEWUP",
+       "BAR     .ZIP",
+       "A long description that runs on well past fifty ",
+       3000,
+       {"First continuation line", "Second continuation line"}},
       {"NEWUP", "README  .TXT", "Notes on this week's uploads", 1234, {}},
-      {"UTILS", "SORTER  .EXE", "Sorts text files; handles lines of any length", 4321, {"Works on listings too"}},
+      {"UTILS",
+       "SORTER  .EXE",
+       "Sorts text files; handles lines of any length",
+       4321,
+       {"Works on listings too"}},
       {"UTILS", "DISKMAP .COM", " ", 2048, {}},
       {"CDROM", "SHAREPAK.ZIP", "Shareware pack, volume one", 5000, {}},
       {"CDROM", "GAMES   .ZIP", "Four small games for an evening", 3500, {}},
@@ -142,7 +149,7 @@ TEST_P(FamilySample, TheRunWritesWhatThatBbsReads) {
       ASSERT_LT(k, after.size()) << what << " is missing";
       const family::DirEntry& e = after[k++];
       EXPECT_EQ(e.name, x.name) << what;
-      if (!x.description.empty()) EXPECT_EQ(e.description, x.description) << what;
+      EXPECT_EQ(e.description, x.description) << what;
       EXPECT_EQ(e.extended, x.extended) << what;
       EXPECT_EQ(e.size, x.size) << what;
       EXPECT_EQ(e.points, static_cast<int16_t>(x.size / 1024)) << what;
@@ -150,7 +157,9 @@ TEST_P(FamilySample, TheRunWritesWhatThatBbsReads) {
       EXPECT_EQ(e.owner, 1) << what;
       EXPECT_EQ(e.owner_name, owner) << what;
       EXPECT_EQ(e.status, 0) << what << ": imported files are validated";
-      if (x.extended.empty()) EXPECT_EQ(e.vpointer, -1) << what;
+      if (x.extended.empty()) {
+        EXPECT_EQ(e.vpointer, -1) << what;
+      }
       ExpectDatedOn(f, e, today, what);
     }
     EXPECT_EQ(k, after.size()) << a.file_name << ": no other entry";
@@ -187,7 +196,8 @@ TEST_P(FamilySample, AFailedRunRaisesOnlyTheSysOpsCountAndAddressesTheSysOp) {
   for (size_t i = 0; i < after[1].raw.size(); ++i) changed += after[1].raw[i] != before[1].raw[i];
   EXPECT_EQ(changed, 1u) << "only the SysOp's mail count";
 
-  const std::vector<family::MailHeader> mail = family::ReadMailHeaders(tree.HostPath(tree.msg_path() + "EMAIL.HDR"));
+  const std::vector<family::MailHeader> mail =
+      family::ReadMailHeaders(tree.HostPath(tree.msg_path() + "EMAIL.HDR"));
   ASSERT_EQ(mail.size(), 1u);
   EXPECT_EQ(mail[0].to.number, 1);
   const std::string name = UpperCaseNames(f) ? "SAM SYSOP" : "Sam Sysop";
@@ -207,13 +217,15 @@ TEST_P(FamilySample, CheckReportAndListerNameTheLayout) {
   MakeSampleBbs(t.Join("bbs"), options);
   const std::string name = family::FamilyName(f);
 
-  const ProcessResult check = RunProcess({"/usr/bin/env", "TMPDIR=" + t.Join("scratch"), BuiltProgram("morlend"),
-                                          "--check", "--report", t.Join("check.json")},
-                                         t.Join("bbs"));
+  const ProcessResult check =
+      RunProcess({"/usr/bin/env", "TMPDIR=" + t.Join("scratch"), BuiltProgram("morlend"), "--check",
+                  "--report", t.Join("check.json")},
+                 t.Join("bbs"));
   EXPECT_NE(check.output.find("\nLayout: " + name + " ("), std::string::npos) << check.output;
   EXPECT_EQ(Json::parse(t.ReadFile("check.json"))["layout"], name);
 
-  const ProcessResult run = RunProcess({BuiltProgram("morlend"), "--quiet", "--report", t.Join("run.json")}, t.Join("bbs"));
+  const ProcessResult run = RunProcess(
+      {BuiltProgram("morlend"), "--quiet", "--report", t.Join("run.json")}, t.Join("bbs"));
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Json::parse(t.ReadFile("run.json"))["layout"], name);
 
@@ -268,13 +280,15 @@ TEST_P(FamilySample, AnAreaWithFlag04hHasItsFilesInItsDownloadPath) {
   tree.WriteEntries(cd, {});
   tree.WriteUpload("FILES/DL/OLD.ZIP", 2500, 1);
   tree.WriteUpload("FILES/DL/NEW.ZIP", 1500, 2);
-  tree.WriteFile("FILES/DL/FILES.BBS", Listing("OLD.ZIP", "A duplicate, read from the download path") +
-                                           Listing("NEW.ZIP", "New here") + std::string(13, ' ') +
-                                           "+ with a second line\r\n");
+  tree.WriteFile("FILES/DL/FILES.BBS",
+                 Listing("OLD.ZIP", "A duplicate, read from the download path") +
+                     Listing("NEW.ZIP", "New here") + std::string(13, ' ') +
+                     "+ with a second line\r\n");
   tree.WriteUpload("CD/DISC.ZIP", 700, 3);
   tree.WriteFile("CD/FILES.BBS", Listing("DISC.ZIP", "On the disc"));
 
-  const ProcessResult run = RunProcess({BuiltProgram("morlend"), "--quiet", "--report", t.Join("r.json")}, t.path());
+  const ProcessResult run =
+      RunProcess({BuiltProgram("morlend"), "--quiet", "--report", t.Join("r.json")}, t.path());
   ASSERT_EQ(run.status, 0) << run.output;
   const Json report = Json::parse(t.ReadFile("r.json"));
   EXPECT_EQ(report["totals"]["duplicates"], 1) << "OLD.ZIP is known from FILES/DL/DLDIR.DIR";
@@ -324,13 +338,16 @@ TEST_P(FamilySample, LongTextsFillTheLinesTheLayoutHolds) {
   const AreaSpec area{"Area", "AREA", "FILES/", 0};
   BbsTree tree = FamilyTree(t.path(), f, {area});
   std::string words;
-  for (int i = 1; i <= 51; ++i) words += "w" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + " ";
+  for (int i = 1; i <= 51; ++i)
+    words += "w" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + " ";
   words.pop_back();  // 254 characters
   std::string more;
-  for (int i = 1; i <= 6; ++i) more += std::string(13, ' ') + "+ Continuation line " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 6; ++i)
+    more += std::string(13, ' ') + "+ Continuation line " + std::to_string(i) + "\r\n";
   tree.WriteUpload("FILES/LONG.ZIP", 100, 1);
   tree.WriteUpload("FILES/MANY.ZIP", 100, 2);
-  tree.WriteFile("FILES/FILES.BBS", Listing("LONG.ZIP", words) + Listing("MANY.ZIP", "Six lines below") + more);
+  tree.WriteFile("FILES/FILES.BBS",
+                 Listing("LONG.ZIP", words) + Listing("MANY.ZIP", "Six lines below") + more);
   const ProcessResult run = RunProcess({BuiltProgram("morlend"), "--quiet"}, t.path());
   ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<family::DirEntry> entries = ReadArea(f, tree, area);
@@ -347,7 +364,8 @@ TEST_P(FamilySample, LongTextsFillTheLinesTheLayoutHolds) {
   }
 
   std::vector<std::string> lines;
-  for (int i = 1; i <= (f == Family::kPre ? 4 : 6); ++i) lines.push_back("Continuation line " + std::to_string(i));
+  for (int i = 1; i <= (f == Family::kPre ? 4 : 6); ++i)
+    lines.push_back("Continuation line " + std::to_string(i));
   EXPECT_EQ(entries[1].extended, lines) << family::FamilyName(f);
 }
 
@@ -361,7 +379,8 @@ TEST(LayoutRefusal, ATreeOfNoLayoutOrOfTwoIsLeftAsItWas) {
   };
   auto entries = [](const BbsTree& tree, int n) {
     std::vector<TreeEntry> list;
-    for (int i = 0; i < n; ++i) list.push_back({tree.MakeLayoutEntry("F" + std::to_string(i) + ".ZIP", "x", 100), {}});
+    for (int i = 0; i < n; ++i)
+      list.push_back({tree.MakeLayoutEntry("F" + std::to_string(i) + ".ZIP", "x", 100), {}});
     return list;
   };
   struct Case {
@@ -374,8 +393,8 @@ TEST(LayoutRefusal, ATreeOfNoLayoutOrOfTwoIsLeftAsItWas) {
   };
   const std::vector<Case> cases{
       {"RENEGADE.DAT of no known size", Family::kY2ka2,
-       [&](BbsTree& b) { pad(b.root() / "RENEGADE.DAT", 9600); }, "/RENEGADE.DAT", "9600 bytes, the size of no known layout",
-       true},
+       [&](BbsTree& b) { pad(b.root() / "RENEGADE.DAT", 9600); }, "/RENEGADE.DAT",
+       "9600 bytes, the size of no known layout", true},
       {"a pre-Y2K tree with a RENEGADE.DAT padded by a Y2Ka2 start", Family::kPre,
        [&](BbsTree& b) {
          b.WriteEntries(area, entries(b, 2));
@@ -386,14 +405,19 @@ TEST(LayoutRefusal, ATreeOfNoLayoutOrOfTwoIsLeftAsItWas) {
        [&](BbsTree& b) {
          b.WriteEntries(area, entries(b, 2));
          const fs::path dir = b.HostPath("DATA/AREA.DIR");
-         WriteFileBytes(dir, ReadFileBytes(dir) + RecordBytes(MakeEntry("NEW.ZIP", "pre entry", 10)));
+         WriteFileBytes(dir,
+                        ReadFileBytes(dir) + RecordBytes(MakeEntry("NEW.ZIP", "pre entry", 10)));
        },
        "/DATA/AREA.DIR", "not a whole number of 148-byte records"},
       {"USERS.DAT of 512-byte users beside a pre-Y2K RENEGADE.DAT", Family::kPre,
-       [&](BbsTree& b) { WriteFileBytes(b.HostPath("DATA/USERS.DAT"), std::string(3 * 512, '\0')); },
+       [&](BbsTree& b) {
+         WriteFileBytes(b.HostPath("DATA/USERS.DAT"), std::string(3 * 512, '\0'));
+       },
        "/DATA/USERS.DAT", "whole 512-byte records of layout y2ka2"},
       {"FBASES.DAT of 1.2x areas in a Y2Ka2 tree", Family::kY2ka2,
-       [&](BbsTree& b) { WriteFileBytes(b.HostPath("DATA/FBASES.DAT"), std::string(2 * 221, '\0')); },
+       [&](BbsTree& b) {
+         WriteFileBytes(b.HostPath("DATA/FBASES.DAT"), std::string(2 * 221, '\0'));
+       },
        "/DATA/FBASES.DAT", "whole 221-byte records of layout 1.20"},
       {"a .DIR of 1.2x entries in a Y2Ka2 tree", Family::kY2ka2,
        [&](BbsTree& b) { WriteFileBytes(b.HostPath("DATA/AREA.DIR"), std::string(2 * 124, '\0')); },
@@ -402,7 +426,9 @@ TEST(LayoutRefusal, ATreeOfNoLayoutOrOfTwoIsLeftAsItWas) {
        [&](BbsTree& b) { WriteFileBytes(b.HostPath("DATA/AREA.DIR"), std::string(2 * 148, '\0')); },
        "/DATA/AREA.DIR", "whole 148-byte records of layout y2ka2"},
       {"EXTENDED.DAT of pre-Y2K records in a Y2Ka2 tree", Family::kY2ka2,
-       [&](BbsTree& b) { WriteFileBytes(b.HostPath("DATA/EXTENDED.DAT"), std::string(2 * 204, '\0')); },
+       [&](BbsTree& b) {
+         WriteFileBytes(b.HostPath("DATA/EXTENDED.DAT"), std::string(2 * 204, '\0'));
+       },
        "/DATA/EXTENDED.DAT", "whole 204-byte records of layout pre"},
       {"a Y2Ka2 entry dated as a pre-Y2K one", Family::kY2ka2,
        [&](BbsTree& b) {
@@ -444,17 +470,19 @@ TEST(LayoutRefusal, ATreeOfNoLayoutOrOfTwoIsLeftAsItWas) {
       tree.WriteFile("FILES/FILES.BBS", Listing("NEW.ZIP", "A new file"));
       c.spoil(tree);
       const auto before = Snapshot(t.Join("bbs"));
-      std::vector<std::string> argv{"/usr/bin/env", "TMPDIR=" + t.Join("scratch"), BuiltProgram("morlend"),
-                                    "--quiet", "--exit-status"};
+      std::vector<std::string> argv{"/usr/bin/env", "TMPDIR=" + t.Join("scratch"),
+                                    BuiltProgram("morlend"), "--quiet", "--exit-status"};
       if (check) argv.push_back("--check");
       const ProcessResult run = RunProcess(argv, t.Join("bbs"));
       EXPECT_EQ(run.status, 1) << what << ": " << run.output;
       ASSERT_FALSE(run.output.empty()) << what;
-      EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << what << ": one line: " << run.output;
+      EXPECT_EQ(run.output.find('\n'), run.output.size() - 1)
+          << what << ": one line: " << run.output;
       EXPECT_EQ(run.output.rfind("morlend: " + t.Join("bbs"), 0), 0u) << what << ": " << run.output;
       EXPECT_NE(run.output.find(c.file + ": "), std::string::npos) << what << ": " << run.output;
       EXPECT_NE(run.output.find(c.check), std::string::npos) << what << ": " << run.output;
-      EXPECT_EQ(run.output.find("--layout") != std::string::npos, c.suggests_layout) << what << ": " << run.output;
+      EXPECT_EQ(run.output.find("--layout") != std::string::npos, c.suggests_layout)
+          << what << ": " << run.output;
       EXPECT_EQ(Snapshot(t.Join("bbs")), before) << what << ": nothing written";
     }
   }
@@ -470,12 +498,14 @@ TEST(LayoutRefusal, NamedLayoutPlacesATreeOfAnUnknownSizeAndItsChecksStillApply)
   tree.WriteUpload("FILES/NEW.ZIP", 1000, 1);
   tree.WriteFile("FILES/FILES.BBS", Listing("NEW.ZIP", "A new file"));
 
-  const ProcessResult wrong = RunProcess({BuiltProgram("morlend"), "--quiet", "--layout", "pre"}, t.path());
+  const ProcessResult wrong =
+      RunProcess({BuiltProgram("morlend"), "--quiet", "--layout", "pre"}, t.path());
   EXPECT_EQ(wrong.status, 1) << wrong.output;
   EXPECT_NE(wrong.output.find("USERS.DAT: "), std::string::npos) << wrong.output;
   EXPECT_FALSE(tree.Exists("DATA/AREA.DIR"));
 
-  const ProcessResult named = RunProcess({BuiltProgram("morlend"), "--quiet", "--layout", "y2ka2"}, t.path());
+  const ProcessResult named =
+      RunProcess({BuiltProgram("morlend"), "--quiet", "--layout", "y2ka2"}, t.path());
   ASSERT_EQ(named.status, 0) << named.output;
   const std::vector<family::DirEntry> entries = ReadArea(Family::kY2ka2, tree, area);
   ASSERT_EQ(entries.size(), 1u);

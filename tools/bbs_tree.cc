@@ -155,7 +155,9 @@ void BbsTree::WriteScheme(const SchemeRecord& rec) {
 
 FileAreaRecord BbsTree::MakeArea(const AreaSpec& area) { return MakeAreaIn(PreLayout(), area); }
 
-FileAreaRecord BbsTree::MakeLayoutArea(const AreaSpec& area) const { return MakeAreaIn(*layout_, area); }
+FileAreaRecord BbsTree::MakeLayoutArea(const AreaSpec& area) const {
+  return MakeAreaIn(*layout_, area);
+}
 
 FileAreaRecord BbsTree::MakeAreaIn(const Layout& layout, const AreaSpec& area) {
   const AreaLayout& a = layout.area;
@@ -254,7 +256,8 @@ std::vector<EntryRecord> BbsTree::ReadEntries(std::string_view dir_text) const {
 }
 
 std::string BbsTree::DirText(const AreaSpec& area) const {
-  return ((area.flags & FileAreaRecord::kDirInDownloadPathFlag) ? area.download_path : data_path()) +
+  return ((area.flags & FileAreaRecord::kDirInDownloadPathFlag) ? area.download_path
+                                                                : data_path()) +
          area.file_name + ".DIR";
 }
 
@@ -314,7 +317,8 @@ void BbsTree::WriteEntries(const AreaSpec& area, std::vector<TreeEntry> entries)
       if (x.form == ExtendedForm::kRecords) {
         const fs::path file = DataFile("EXTENDED.DAT");
         ExtendedRecord rec(*layout_);
-        for (size_t i = 0; i < t.extended.size(); ++i) rec.SetExtLine(static_cast<int>(i) + 1, t.extended[i]);
+        for (size_t i = 0; i < t.extended.size(); ++i)
+          rec.SetExtLine(static_cast<int>(i) + 1, t.extended[i]);
         std::string bytes = ReadFileIfExists(file).value_or("");
         if (bytes.empty() && x.copy_on_create) bytes = RecordBytes(rec);
         t.entry.SetExtPointer(static_cast<int32_t>(bytes.size() / rec.size()));

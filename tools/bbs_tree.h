@@ -115,8 +115,8 @@ class BbsTree {
   void WriteEntries(const AreaSpec& area, std::vector<TreeEntry> entries);
   // An entry as the tree's BBS would hold one, dated month/day/year.
   EntryRecord MakeLayoutEntry(std::string_view file_name, std::string_view description,
-                              uint32_t size, std::string_view uploader = "Sam Sysop",
-                              int month = 1, int day = 15, int year = 1995) const;
+                              uint32_t size, std::string_view uploader = "Sam Sysop", int month = 1,
+                              int day = 15, int year = 1995) const;
 
   // Any file, named by a record-style text such as DownloadPath + name.
   // Listings are written verbatim: the caller writes their CR LF.

@@ -171,7 +171,8 @@ void PrintEntry(Dos& dos, const EntryRecord& e, const std::string& ext_name, Ext
   }
 }
 
-Json EntryListJson(Dos& dos, const EntryRecord& e, const std::string& ext_name, ExtendedFile& extended) {
+Json EntryListJson(Dos& dos, const EntryRecord& e, const std::string& ext_name,
+                   ExtendedFile& extended) {
   EntryFields fields;
   fields.entry_name = e.FileName();
   fields.size = e.FileSize();
@@ -188,7 +189,8 @@ Json EntryListJson(Dos& dos, const EntryRecord& e, const std::string& ext_name, 
 }
 
 // The area's .DIR file and its .EXT, in DataPath or (flag 04h) its download path.
-std::string AreaFile(const FileAreaRecord& area, const std::string& data_path, const char* extension) {
+std::string AreaFile(const FileAreaRecord& area, const std::string& data_path,
+                     const char* extension) {
   return area.DirDirectory(data_path) + area.AreaFileName() + extension;
 }
 

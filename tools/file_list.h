@@ -28,9 +28,8 @@ namespace mrl {
 enum class ListFormat { kText, kJson };
 // The records are read in the tree's layout, told as MORLEND tells it
 // (`named` gives it instead); a tree of no known layout is an error.
-int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out,
-              std::ostream& err, ListFormat format = ListFormat::kText,
-              const Layout* named = nullptr);
+int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out, std::ostream& err,
+              ListFormat format = ListFormat::kText, const Layout* named = nullptr);
 
 // What an export is handed of each selected area, in FBASES.DAT's order,
 // and of each of its entries, in the .DIR file's order.

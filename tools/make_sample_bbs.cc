@@ -10,15 +10,16 @@
 namespace {
 
 int Usage(std::FILE* out = stderr) {
-  std::fputs("usage: make-sample-bbs DIR [--archivers [ARCHIVERS]] [--layout LAYOUT]\n"
-             "Writes a sample BBS into DIR; run MORLEND and mrllist in DIR afterwards.\n"
-             "  --layout LAYOUT        the BBS's record layout: pre (the default), y2ka2,\n"
-             "                         1.20, 1.20h or 1.40\n"
-             "  --archivers ARCHIVERS  the directory of ARJ.EXE, PKUNZIP.EXE and LHA.EXE:\n"
-             "                         MORLEND.CFG then takes descriptions from\n"
-             "                         FILE_ID.DIZ with them; without ARCHIVERS, the\n"
-             "                         build's or the installation's front-ends\n",
-             out);
+  std::fputs(
+      "usage: make-sample-bbs DIR [--archivers [ARCHIVERS]] [--layout LAYOUT]\n"
+      "Writes a sample BBS into DIR; run MORLEND and mrllist in DIR afterwards.\n"
+      "  --layout LAYOUT        the BBS's record layout: pre (the default), y2ka2,\n"
+      "                         1.20, 1.20h or 1.40\n"
+      "  --archivers ARCHIVERS  the directory of ARJ.EXE, PKUNZIP.EXE and LHA.EXE:\n"
+      "                         MORLEND.CFG then takes descriptions from\n"
+      "                         FILE_ID.DIZ with them; without ARCHIVERS, the\n"
+      "                         build's or the installation's front-ends\n",
+      out);
   return out == stderr ? 1 : 0;
 }
 
