@@ -433,6 +433,8 @@ int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out
   return WalkAreas(dos, areas, writer, err, named);
 }
 
+std::string ListErrorText(uint16_t code) { return ErrorText(code); }
+
 int VisitEntries(Dos& dos, const std::vector<std::string>& areas, EntrySink& sink,
                  std::ostream& err, const Layout* named) {
   ExportWriter writer(sink);

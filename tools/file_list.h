@@ -31,6 +31,9 @@ enum class ListFormat { kText, kJson };
 int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out, std::ostream& err,
               ListFormat format = ListFormat::kText, const Layout* named = nullptr);
 
+// The cause of a DOS failure number, as mrllist's messages give it.
+std::string ListErrorText(uint16_t code);
+
 // What an export is handed of each selected area, in FBASES.DAT's order,
 // and of each of its entries, in the .DIR file's order.
 class EntrySink {

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "config/config_file.h"
-#include "import/failure_line.h"
 #include "report/report_json.h"
 #include "screen/color_codes.h"
 
@@ -168,7 +167,7 @@ bool ReadListingMarker(Dos& dos, char* marker, std::ostream& err) {
     *marker = LoadRunConfig(dos).ExtDescChar();
   } catch (const RunError& e) {
     if (e.code() != dos::kFileNotFound) {
-      err << "mrllist: " << kConfigFileName << ": " << FailureCause(e.code()) << "\n";
+      err << "mrllist: " << kConfigFileName << ": " << ListErrorText(e.code()) << "\n";
       return false;
     }
     *marker = ConfigRecord::Default().ExtDescChar();

@@ -123,8 +123,7 @@ TEST_F(ListingExportTest, TheMarkerIsMorlendCfgs) {
   WriteFileBytes(root_ / "MORLEND.CFG", "short");
   EXPECT_EQ(FilesBbs(), 1);
   EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str(),
-            "mrllist: MORLEND.CFG: read past the end of the file (short or broken record)\n");
+  EXPECT_EQ(err_.str(), "mrllist: MORLEND.CFG: read past the end of the file\n");
 }
 
 TEST_F(ListingExportTest, WhatCannotBeWrittenIsToldAndTheRestWritten) {
