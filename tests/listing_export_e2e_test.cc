@@ -79,7 +79,10 @@ void RunMorlend(const std::string& root) {
 }
 
 // What the round trip keeps: the entry's name, size, description and every
-// extended line its record holds.
+// extended line its record holds. A description longer than the listing's
+// 50 characters (a FILE_ID.DIZ's first line, in the layouts that hold 60)
+// is written whole, but the import splits it and the continuation lines
+// take the place of its rest: it comes back as its first piece.
 void ExpectSameEntries(const std::vector<family::DirEntry>& original,
                        const std::vector<family::DirEntry>& copy, const std::string& what) {
   ASSERT_EQ(copy.size(), original.size()) << what;
@@ -87,7 +90,13 @@ void ExpectSameEntries(const std::vector<family::DirEntry>& original,
     const std::string entry = what + ", entry " + std::to_string(i) + " " + original[i].name;
     EXPECT_EQ(copy[i].name, original[i].name) << entry;
     EXPECT_EQ(copy[i].size, original[i].size) << entry;
-    EXPECT_EQ(copy[i].description, original[i].description) << entry;
+    const std::string& text = original[i].description;
+    if (text.size() > 50) {
+      const size_t cut = text.substr(0, 50).find_last_of(" !,;?");
+      EXPECT_EQ(copy[i].description, text.substr(0, cut + 1)) << entry;
+    } else {
+      EXPECT_EQ(copy[i].description, original[i].description) << entry;
+    }
     EXPECT_EQ(copy[i].extended, original[i].extended) << entry;
     EXPECT_EQ(copy[i].extended_record, original[i].extended_record) << entry;
   }
@@ -106,14 +115,20 @@ std::string FamilyTestName(const ::testing::TestParamInfo<Family>& param) {
 INSTANTIATE_TEST_SUITE_P(EveryFamily, ListingExport, ::testing::ValuesIn(family::AllFamilies()),
                          FamilyTestName);
 
+// The sample imported with its FILE_ID.DIZ texts; the copies then take
+// their texts from the exported listings alone.
 TEST_P(ListingExport, TheSamplesAreasComeBackWhole) {
   const Family f = GetParam();
   TempDir t;
   SampleOptions options;
   options.layout = &LayoutFor(f);
-  MakeSampleBbs(t.path(), options);
+  options.archivers = BuildDir() + "/archivers";
+  const SampleResult sample = MakeSampleBbs(t.path(), options);
   RunMorlend(t.path());
   BbsTree tree(t.path());
+  ConfigRecord config = tree.ReadConfig();
+  config.SetSearchFileId(0);
+  tree.WriteConfig(config);
   const std::vector<AreaSpec> areas = Areas(f, tree);
 
   std::vector<std::pair<AreaSpec, AreaSpec>> copies;
@@ -130,9 +145,15 @@ TEST_P(ListingExport, TheSamplesAreasComeBackWhole) {
   }
   ASSERT_GE(copies.size(), 3u) << "NEWUP, UTILS and CDROM hold entries";
   RunMorlend(t.path());
+  size_t fullest = 0;
   for (const auto& [original, copy] : copies) {
-    ExpectSameEntries(ReadArea(f, tree, original), ReadArea(f, tree, copy),
+    const std::vector<family::DirEntry> entries = ReadArea(f, tree, original);
+    for (const family::DirEntry& e : entries) fullest = std::max(fullest, e.extended.size());
+    ExpectSameEntries(entries, ReadArea(f, tree, copy),
                       std::string(family::FamilyName(f)) + " " + original.file_name);
+  }
+  if (sample.skipped.empty()) {
+    EXPECT_EQ(fullest, 4u) << "DOORGAME.ZIP's FILE_ID.DIZ";
   }
 }
 
