@@ -81,6 +81,9 @@ struct ExtendedLayout {
   bool needs_first_line;
   // Lines are stored one after another without the empty ones.
   bool drop_empty_lines;
+  // The BBS shows a record's lines up to the first empty one: an empty line
+  // before a later text line is stored as one blank.
+  bool blank_inner_empty_lines;
 };
 
 struct UserLayout {
@@ -149,9 +152,12 @@ inline constexpr EntryLayout kEntry12x{
     // clang-format on
 };
 
-inline constexpr ExtendedLayout kExtendedPre{ExtendedForm::kRecords, 4, 50, true, false, false};
-inline constexpr ExtendedLayout kExtendedY2k{ExtendedForm::kRecords, 9, 50, false, true, false};
-inline constexpr ExtendedLayout kExtended12x{ExtendedForm::kStream, 99, 50, false, true, true};
+inline constexpr ExtendedLayout kExtendedPre{
+    ExtendedForm::kRecords, 4, 50, true, false, false, false};
+inline constexpr ExtendedLayout kExtendedY2k{
+    ExtendedForm::kRecords, 9, 50, false, true, false, true};
+inline constexpr ExtendedLayout kExtended12x{
+    ExtendedForm::kStream, 99, 50, false, true, true, false};
 
 inline constexpr UserLayout kUserPre{1567, {0, 36}, {37, 36}, 443};
 inline constexpr UserLayout kUserY2k{512, {0, 36}, {37, 36}, 457};

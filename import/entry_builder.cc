@@ -45,9 +45,22 @@ void CleanLines(RunState& s, ExtendedSource source) {
   for (size_t i = 0; i < s.ExtLineCount(); ++i) StripFormFeeds(s.ExtLineAt(i));
 }
 
+// An empty line before the last text line would end the description where
+// the BBS shows it; it becomes one blank.
+void BlankInnerEmptyLines(RunState& s) {
+  size_t last = 0;
+  for (size_t i = 0; i < s.ExtLineCount(); ++i) {
+    if (!s.ExtLineAt(i).empty()) last = i + 1;
+  }
+  for (size_t i = 0; i < last; ++i) {
+    if (s.ExtLineAt(i).empty()) s.ExtLineAt(i) = " ";
+  }
+}
+
 int32_t AppendToRecords(RunContext& run, ExtendedSource source) {
   RunState& s = run.state;
   const ExtendedLayout& layout = run.layout->extended;
+  if (layout.blank_inner_empty_lines) BlankInnerEmptyLines(s);
   int32_t n = layout.copy_on_create ? 1 : 0;
   RecordFile extended(run.dos, s.General.DataPath() + "EXTENDED.DAT", s.Extended.size());
   auto put_lines = [&s] {

@@ -88,7 +88,10 @@ RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>
     const BreakHold hold;
     return DecideLayout(dos, options.layout);
   }();
-  if (layout.refused()) return RunOutcome{1, true, "morlend: " + layout.refusal};
+  if (layout.refused()) {
+    console.Finish();
+    return RunOutcome{1, true, "morlend: " + layout.refusal};
+  }
   ReportStart start;
   RunRecorder recorder;
   if (!options.report.empty()) {

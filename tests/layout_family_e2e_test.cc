@@ -319,6 +319,13 @@ TEST_P(FamilySample, NoPointsWhenTheFileCreditSwitchIsOff) {
   const AreaSpec area{"Area", "AREA", "FILES/", 0};
   BbsTree tree = FamilyTree(t.path(), f, {area});
   tree.SetFileCreditRatio(false);
+  // The switch where that version reads it.
+  const family::System system = family::ReadSystem(f, tree.root() / "RENEGADE.DAT");
+  EXPECT_EQ(system.data_path, "DATA/");
+  EXPECT_EQ(system.msg_path, "MSGS/");
+  EXPECT_EQ(system.point_divisor, 1);
+  EXPECT_EQ(system.file_credit_ratio,
+            f == Family::kPre ? std::nullopt : std::optional<bool>(false));
   tree.WriteUpload("FILES/BIG.ZIP", 50000, 1);
   tree.WriteFile("FILES/FILES.BBS", Listing("BIG.ZIP", "Fifty thousand bytes"));
   const ProcessResult run = RunProcess({BuiltProgram("morlend"), "--quiet"}, t.path());
@@ -367,6 +374,29 @@ TEST_P(FamilySample, LongTextsFillTheLinesTheLayoutHolds) {
   for (int i = 1; i <= (f == Family::kPre ? 4 : 6); ++i)
     lines.push_back("Continuation line " + std::to_string(i));
   EXPECT_EQ(entries[1].extended, lines) << family::FamilyName(f);
+}
+
+// A bare marker line between two continuation lines: the BBS shows every
+// line of the description all the same (Y2Ka2 up to the first empty line,
+// so the empty one is stored as a blank; 1.2x stores no empty line).
+TEST_P(FamilySample, AnEmptyLineInsideTheExtendedTextHidesNothing) {
+  const Family f = GetParam();
+  TempDir t;
+  const AreaSpec area{"Area", "AREA", "FILES/", 0};
+  BbsTree tree = FamilyTree(t.path(), f, {area});
+  const std::string indent(13, ' ');
+  tree.WriteUpload("FILES/GAP.ZIP", 100, 1);
+  tree.WriteFile("FILES/FILES.BBS", Listing("GAP.ZIP", "With a gap") + indent + "+ first\r\n" +
+                                        indent + "+\r\n" + indent + "+ third\r\n");
+  const ProcessResult run = RunProcess({BuiltProgram("morlend"), "--quiet"}, t.path());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<family::DirEntry> entries = ReadArea(f, tree, area);
+  ASSERT_EQ(entries.size(), 1u);
+  const std::vector<std::string> shown = f == Family::kPre ? std::vector<std::string>{"first"}
+                                         : RecordStore(f)
+                                             ? std::vector<std::string>{"first", " ", "third"}
+                                             : std::vector<std::string>{"first", "third"};
+  EXPECT_EQ(entries[0].extended, shown) << family::FamilyName(f);
 }
 
 // Trees MORLEND must not touch: of no known layout, or of two.
