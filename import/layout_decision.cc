@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bbsfiles/entry_record.h"
+#include "bbsfiles/extended_record.h"
 #include "bbsfiles/file_area_record.h"
 #include "bbsfiles/general_record.h"
 
@@ -31,9 +32,7 @@ size_t AreaSize(const Layout& l) { return l.area.size; }
 size_t UserSize(const Layout& l) { return l.user.size; }
 size_t EntrySize(const Layout& l) { return l.entry.size; }
 size_t ExtendedSize(const Layout& l) {
-  return l.extended.form == ExtendedForm::kRecords
-             ? static_cast<size_t>(l.extended.line_count) * (l.extended.line_capacity + 1)
-             : 0;
+  return l.extended.form == ExtendedForm::kRecords ? ExtendedRecord::SizeIn(l) : 0;
 }
 
 class Decider {
