@@ -10,6 +10,7 @@
 #include "bbsfiles/general_record.h"
 #include "bbsfiles/record_io.h"
 #include "import/layout_decision.h"
+#include "report/json_stream.h"
 #include "report/report_json.h"
 #include "runtime/ascii.h"
 #include "runtime/error.h"
@@ -176,36 +177,40 @@ std::string AreaFile(const FileAreaRecord& area, const std::string& data_path,
   return area.DirDirectory(data_path) + area.AreaFileName() + extension;
 }
 
-Json AreaListJson(Dos& dos, int number, const FileAreaRecord& area, const std::string& data_path,
-                  ExtendedFile& extended) {
+// The area's object, its entries written one by one.
+void WriteAreaJson(JsonStream& json, Dos& dos, int number, const FileAreaRecord& area,
+                   const std::string& data_path, ExtendedFile& extended) {
   const std::string dir_name = AreaFile(area, data_path, ".DIR");
   const std::string ext_name = AreaFile(area, data_path, ".EXT");
-  Json json;
-  json["number"] = number;
-  json["name"] = TextJson(WithoutCodes(area.AreaName()));
-  json["dir_file"] = TextJson(dir_name);
-  json["download_path"] = TextJson(area.DownloadPath());
-  json["cd_rom"] = area.IsCdRom();
-  json["note"] = nullptr;
-  Json entries = Json::array();
   EntryRecord entry(area.layout());
   RecordFile dir(dos, dir_name, entry.size());
   const int rc = dir.TryOpen();
+  // The note comes before the entries, so it is known before they are read.
+  Json note = nullptr;
   if (rc != 0) {
-    json["note"] = DirOpenNote(rc);
-  } else {
+    note = DirOpenNote(rc);
+  } else if (const int64_t tail = TrailingBytes(dos, dir_name, entry.size()); tail != 0) {
+    note = std::to_string(tail) + " bytes after the last whole record";
+  }
+  json.BeginObject();
+  json.Member("number", number);
+  json.Member("name", TextJson(WithoutCodes(area.AreaName())));
+  json.Member("dir_file", TextJson(dir_name));
+  json.Member("download_path", TextJson(area.DownloadPath()));
+  json.Member("cd_rom", area.IsCdRom());
+  json.Member("note", note);
+  json.Key("entries");
+  json.BeginArray();
+  if (rc == 0) {
     const uint32_t count = dir.Size();
     for (uint32_t i = 0; i < count; ++i) {
       ReadRecord(dir, entry);
-      entries.push_back(EntryListJson(dos, entry, ext_name, extended));
-    }
-    if (const int64_t tail = TrailingBytes(dos, dir_name, entry.size()); tail != 0) {
-      json["note"] = std::to_string(tail) + " bytes after the last whole record";
+      json.Value(EntryListJson(dos, entry, ext_name, extended));
     }
     dir.Close();
   }
-  json["entries"] = std::move(entries);
-  return json;
+  json.EndArray();
+  json.EndObject();
 }
 
 void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::string& data_path,
@@ -236,10 +241,114 @@ void PrintArea(Dos& dos, int number, const FileAreaRecord& area, const std::stri
   out << "\n";
 }
 
-}  // namespace
+// What a walk over the selected areas writes: the list, the JSON document
+// or an export's entries.
+class ListWriter {
+ public:
+  virtual ~ListWriter() = default;
+  virtual void Begin(const Layout& layout, const LayoutDecision& decision) = 0;
+  virtual void Area(Dos& dos, int number, const FileAreaRecord& area, const std::string& data_path,
+                    ExtendedFile& extended) = 0;
+  // bases_tail: bytes after FBASES.DAT's last whole record.
+  virtual void End(const std::string& data_path, size_t area_count, int64_t bases_tail) = 0;
+};
 
-int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out, std::ostream& err,
-              ListFormat format, const Layout* named) {
+class PlainListWriter : public ListWriter {
+ public:
+  explicit PlainListWriter(std::ostream& out) : out_(out) {}
+  void Begin(const Layout& layout, const LayoutDecision& decision) override {
+    out_ << "Layout: " << LayoutTitle(layout) << "\n";
+    if (decision.refused()) out_ << "(" << decision.refusal << ": MORLEND would not run on it)\n";
+    out_ << "\n";
+  }
+  void Area(Dos& dos, int number, const FileAreaRecord& area, const std::string& data_path,
+            ExtendedFile& extended) override {
+    PrintArea(dos, number, area, data_path, extended, out_);
+  }
+  void End(const std::string& data_path, size_t area_count, int64_t bases_tail) override {
+    if (area_count == 0) out_ << "No file areas in " << data_path << "FBASES.DAT\n";
+    if (bases_tail != 0) {
+      out_ << "(" << data_path << "FBASES.DAT has " << bases_tail
+           << " bytes after its last whole record)\n";
+    }
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+// One JSON document, written entry by entry.
+class JsonListWriter : public ListWriter {
+ public:
+  explicit JsonListWriter(std::ostream& out) : json_(out) {}
+  void Begin(const Layout& layout, const LayoutDecision& decision) override {
+    json_.BeginObject();
+    json_.Member("report_version", kReportVersion);
+    json_.Member("program", "mrllist");
+    json_.Member("layout", std::string(layout.name));
+    json_.Member("layout_note", decision.refused() ? TextJson(decision.refusal) : Json(nullptr));
+    json_.Key("areas");
+    json_.BeginArray();
+  }
+  void Area(Dos& dos, int number, const FileAreaRecord& area, const std::string& data_path,
+            ExtendedFile& extended) override {
+    WriteAreaJson(json_, dos, number, area, data_path, extended);
+  }
+  void End(const std::string&, size_t, int64_t bases_tail) override {
+    json_.EndArray();
+    json_.Member("note", bases_tail == 0
+                             ? Json(nullptr)
+                             : Json(std::to_string(bases_tail) +
+                                    " bytes after the last whole record of FBASES.DAT"));
+    json_.EndObject();
+  }
+
+ private:
+  JsonStream json_;
+};
+
+// Each entry with its extended lines, to an export.
+class ExportWriter : public ListWriter {
+ public:
+  explicit ExportWriter(EntrySink& sink) : sink_(sink) {}
+  void Begin(const Layout&, const LayoutDecision&) override {}
+  void Area(Dos& dos, int number, const FileAreaRecord& area, const std::string& data_path,
+            ExtendedFile& extended) override {
+    const std::string dir_name = AreaFile(area, data_path, ".DIR");
+    const std::string ext_name = AreaFile(area, data_path, ".EXT");
+    EntryRecord entry(area.layout());
+    RecordFile dir(dos, dir_name, entry.size());
+    const int rc = dir.TryOpen();
+    // An area whose .DIR does not exist yet has no entries.
+    sink_.BeginArea(
+        number, area,
+        rc == 0 || rc == dos::kFileNotFound ? std::string() : dir_name + ": " + DirOpenNote(rc));
+    if (rc != 0) {
+      sink_.EndArea({});
+      return;
+    }
+    const uint32_t count = dir.Size();
+    for (uint32_t i = 0; i < count; ++i) {
+      ReadRecord(dir, entry);
+      std::string note;
+      const std::vector<std::string> lines = ExtendedLines(dos, entry, ext_name, extended, &note);
+      sink_.Entry(entry, EntryDate(entry), lines, note);
+    }
+    const int64_t tail = TrailingBytes(dos, dir_name, entry.size());
+    dir.Close();
+    sink_.EndArea(tail == 0 ? std::string()
+                            : dir_name + " has " + std::to_string(tail) +
+                                  " bytes after its last whole record");
+  }
+  void End(const std::string&, size_t, int64_t) override {}
+
+ private:
+  EntrySink& sink_;
+};
+
+// Reads the tree and hands each selected area to the writer.
+int WalkAreas(Dos& dos, const std::vector<std::string>& areas, ListWriter& writer,
+              std::ostream& err, const Layout* named) {
   std::string current = "RENEGADE.DAT";
   // A tree of no known layout cannot be read; one that a run would refuse
   // is listed in its candidate layout, with the refusal as a note.
@@ -282,43 +391,38 @@ int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out
     }
 
     ExtendedFile extended(dos, data_path + "EXTENDED.DAT", layout);
-    if (format == ListFormat::kJson) {
-      Json document;
-      document["report_version"] = kReportVersion;
-      document["program"] = "mrllist";
-      document["layout"] = std::string(layout.name);
-      document["layout_note"] = decision.refused() ? TextJson(decision.refusal) : Json(nullptr);
-      Json list = Json::array();
-      for (size_t i = 0; i < records.size(); ++i) {
-        if (!chosen[i]) continue;
-        current = AreaFile(records[i], data_path, ".DIR");
-        list.push_back(AreaListJson(dos, static_cast<int>(i + 1), records[i], data_path, extended));
-      }
-      document["areas"] = std::move(list);
-      document["note"] = bases_tail == 0 ? Json(nullptr)
-                                         : Json(std::to_string(bases_tail) +
-                                                " bytes after the last whole record of FBASES.DAT");
-      out << JsonText(document);
-      return 0;
-    }
-    out << "Layout: " << LayoutTitle(layout) << "\n";
-    if (decision.refused()) out << "(" << decision.refusal << ": MORLEND would not run on it)\n";
-    out << "\n";
+    writer.Begin(layout, decision);
     for (size_t i = 0; i < records.size(); ++i) {
       if (!chosen[i]) continue;
       current = AreaFile(records[i], data_path, ".DIR");
-      PrintArea(dos, static_cast<int>(i + 1), records[i], data_path, extended, out);
+      writer.Area(dos, static_cast<int>(i + 1), records[i], data_path, extended);
     }
-    if (records.empty()) out << "No file areas in " << data_path << "FBASES.DAT\n";
-    if (bases_tail != 0) {
-      out << "(" << data_path << "FBASES.DAT has " << bases_tail
-          << " bytes after its last whole record)\n";
-    }
+    writer.End(data_path, records.size(), bases_tail);
     return 0;
   } catch (const RunError& e) {
     err << "mrllist: " << current << ": " << ErrorText(e.code()) << "\n";
     return 1;
   }
+}
+
+}  // namespace
+
+int ListFiles(Dos& dos, const std::vector<std::string>& areas, std::ostream& out, std::ostream& err,
+              ListFormat format, const Layout* named) {
+  if (format == ListFormat::kJson) {
+    JsonListWriter writer(out);
+    return WalkAreas(dos, areas, writer, err, named);
+  }
+  PlainListWriter writer(out);
+  return WalkAreas(dos, areas, writer, err, named);
+}
+
+std::string ListErrorText(uint16_t code) { return ErrorText(code); }
+
+int VisitEntries(Dos& dos, const std::vector<std::string>& areas, EntrySink& sink,
+                 std::ostream& err, const Layout* named) {
+  ExportWriter writer(sink);
+  return WalkAreas(dos, areas, writer, err, named);
 }
 
 }  // namespace mrl

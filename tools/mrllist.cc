@@ -1,9 +1,10 @@
 // mrllist [--drive L=DIR]... [--raw | --json] [--] [AREA...]: lists what
 // each file area of the BBS in the current directory holds, as the BBS's
 // file list would, in the locale's character set (or the records' bytes
-// with --raw), or as one JSON document.
+// with --raw), or as one JSON document; --files-bbs AREA writes the area's
+// listing back out, --allfiles a list of every area for callers.
+#include <cstdio>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "runtime/host_options.h"
 #include "runtime/version.h"
 #include "screen/text_encoding.h"
+#include "tools/charset_output.h"
 #include "tools/file_list.h"
+#include "tools/listing_export.h"
 
 namespace {
 
@@ -49,18 +52,61 @@ int main(int argc, char** argv) {
                             *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
                           return layout != nullptr;
                         });
+  std::string files_bbs;
+  command_line.AddValue("files-bbs", 0, "AREA",
+                        "the area's entries as a listing the import reads back\n"
+                        "(code page 437, CR LF, continuation lines marked with\n"
+                        "MORLEND.CFG's character): mrllist --files-bbs 2 > FILES.BBS",
+                        [&files_bbs](const std::string& value, std::string* error) {
+                          files_bbs = value;
+                          if (value.empty()) *error = "--files-bbs needs an area";
+                          return !value.empty();
+                        });
+  bool allfiles = false;
+  command_line.AddSwitch("allfiles", 0,
+                         "a list of every area (or of each AREA) for callers to\n"
+                         "download, code page 437 with CR LF",
+                         [&allfiles] { allfiles = true; });
   std::vector<std::string> areas;
   const int early =
       command_line.Handle(arguments, &areas, command_line.Usage(kUsageHead, "See mrllist(1).\n"),
                           "mrllist version " MORLEND_VERSION, stdout, stderr);
   if (early >= 0) return early;
-  mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), options.drives);
-  // JSON carries its own encoding.
-  if (raw || format == mrl::ListFormat::kJson) {
-    return mrl::ListFiles(dos, areas, std::cout, std::cerr, format, layout);
+  const int forms = raw + (format == mrl::ListFormat::kJson) + !files_bbs.empty() + allfiles;
+  const char* clash = forms > 1 ? "one of --raw, --json, --files-bbs and --allfiles"
+                      : !files_bbs.empty() && !areas.empty()
+                          ? "--files-bbs with its one area and no other"
+                          : nullptr;
+  if (clash != nullptr) {
+    std::fprintf(stderr, "mrllist: takes %s (try 'mrllist --help')\n", clash);
+    return mrl::kUsageStatus;
   }
-  std::ostringstream out;
-  const int status = mrl::ListFiles(dos, areas, out, std::cerr, format, layout);
-  std::cout << mrl::Cp437ToCharset(out.str(), mrl::LocaleCharset());
+  mrl::Dos dos(mrl::RealFileSystem(), mrl::SystemClock(), options.drives);
+  int status = 0;
+  if (!files_bbs.empty()) {
+    char marker = 0;
+    if (!mrl::ReadListingMarker(dos, &marker, std::cerr)) return 1;
+    mrl::FilesBbsWriter writer(std::cout, std::cerr, marker);
+    status = mrl::VisitEntries(dos, {files_bbs}, writer, std::cerr, layout);
+    if (!writer.whole()) status = 1;
+  } else if (allfiles) {
+    mrl::AllFilesWriter writer(std::cout, std::cerr);
+    status = mrl::VisitEntries(dos, areas, writer, std::cerr, layout);
+    if (status == 0) writer.Finish();
+    if (!writer.whole()) status = 1;
+  } else if (raw || format == mrl::ListFormat::kJson) {
+    // JSON carries its own encoding.
+    status = mrl::ListFiles(dos, areas, std::cout, std::cerr, format, layout);
+  } else {
+    // Converted a block at a time as it is written.
+    mrl::CharsetOutput converted(std::cout, mrl::LocaleCharset());
+    std::ostream out(&converted);
+    status = mrl::ListFiles(dos, areas, out, std::cerr, format, layout);
+    out.flush();
+  }
+  if (!std::cout.flush()) {
+    std::fputs("mrllist: the output could not be written\n", stderr);
+    return 1;
+  }
   return status;
 }
