@@ -110,7 +110,8 @@ void ArchiveScan::ExtractTo(const std::vector<Wanted*>& targets) {
   bool cut = false;
   const DataStatus status = reader_.ReadData(limits_.max_member_bytes, &data, &cut);
   if (status != DataStatus::kOk) {
-    const char* what = status == DataStatus::kUnsupported ? "unsupported member " : "damaged member ";
+    const char* what =
+        status == DataStatus::kUnsupported ? "unsupported member " : "damaged member ";
     Fail(what + stored + ": " + reader_.ErrorText());
     if (status == DataStatus::kFatal || reader_.TimedOut()) {
       if (reader_.TimedOut()) Fail("gave up: time limit reached");
@@ -125,15 +126,9 @@ void ArchiveScan::ExtractTo(const std::vector<Wanted*>& targets) {
     w->done = true;  // a refused write is not retried with a later member
     std::string error;
     switch (WriteOutput(dest_fd_, w->name, data, overwrite_, &error)) {
-      case WriteOutcome::kWritten:
-        result_.written.push_back(w->name);
-        break;
-      case WriteOutcome::kKept:
-        Add("not overwritten: " + w->name + " exists");
-        break;
-      case WriteOutcome::kRefused:
-        Fail(error);
-        break;
+      case WriteOutcome::kWritten: result_.written.push_back(w->name); break;
+      case WriteOutcome::kKept: Add("not overwritten: " + w->name + " exists"); break;
+      case WriteOutcome::kRefused: Fail(error); break;
     }
   }
 }

@@ -47,8 +47,8 @@ bool ArchiveSource::ReadAt(int64_t offset, void* buffer, size_t size) {
   auto* bytes = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < size) {
-    const ssize_t got = pread(fd_, bytes + done, size - done, static_cast<off_t>(offset) +
-                                                                  static_cast<off_t>(done));
+    const ssize_t got = pread(fd_, bytes + done, size - done,
+                              static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     done += static_cast<size_t>(got);

@@ -111,8 +111,8 @@ HeaderStatus ArjReader::Next(MemberHeader& header) {
     return HeaderStatus::kFatal;
   }
   const size_t name_end = basic.find('\0', first);
-  header.stored = basic.substr(first, name_end == std::string::npos ? std::string::npos
-                                                                    : name_end - first);
+  header.stored =
+      basic.substr(first, name_end == std::string::npos ? std::string::npos : name_end - first);
   header.regular = (type == kBinary || type == kText) && !current_.special &&
                    (flags & (kVolume | kExtFile)) == 0;
   header.encrypted = (flags & kGarbled) != 0;
@@ -199,8 +199,7 @@ DataStatus ArjReader::DecodeLzh(const std::string& packed, int64_t limit, std::s
                                 bool* cut) {
   static char kMethod[] = "-lh7-";
   PackedBytes input{&packed};
-  LHADecoder* decoder =
-      lha_decoder_new(lha_decoder_for_name(kMethod), ReadPacked, &input, size_);
+  LHADecoder* decoder = lha_decoder_new(lha_decoder_for_name(kMethod), ReadPacked, &input, size_);
   if (decoder == nullptr) return DataStatus::kUnsupported;
   char chunk[16384];
   for (;;) {

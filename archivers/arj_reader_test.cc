@@ -1,10 +1,10 @@
 // What the ARJ headers of a hostile upload can say, and what comes of it.
 #include "archivers/arj_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "archivers/extract.h"
 #include "packing/arj_writer.h"
@@ -25,10 +25,17 @@ TEST(ArjReaderTest, HeaderFieldsOfAHostileUpload) {
     const char* message;  // part of a message, or ""
   } cases[] = {
       {"plain", [](ArjMember&) {}, ExtractStatus::kExtracted, ""},
-      {"UNIX host, set-user-id mode", [](ArjMember& m) { m.host_os = 2; m.mode = 0104755; },
+      {"UNIX host, set-user-id mode",
+       [](ArjMember& m) {
+         m.host_os = 2;
+         m.mode = 0104755;
+       },
        ExtractStatus::kExtracted, ""},
       {"Amiga host, climbing path",
-       [](ArjMember& m) { m.host_os = 3; m.name = "a/b/c/../../../../../FILE_ID.DIZ"; },
+       [](ArjMember& m) {
+         m.host_os = 3;
+         m.name = "a/b/c/../../../../../FILE_ID.DIZ";
+       },
        ExtractStatus::kExtracted, ""},
       {"text type", [](ArjMember& m) { m.file_type = 1; }, ExtractStatus::kExtracted, ""},
       {"owner record", [](ArjMember& m) { m.extended.push_back(std::string("Oroot\0root", 10)); },
@@ -38,8 +45,8 @@ TEST(ArjReaderTest, HeaderFieldsOfAHostileUpload) {
        ExtractStatus::kNothingMatched, "not a regular file"},
       {"directory type", [](ArjMember& m) { m.file_type = 3; }, ExtractStatus::kNothingMatched,
        "not a regular file"},
-      {"volume label type", [](ArjMember& m) { m.file_type = 4; },
-       ExtractStatus::kNothingMatched, "not a regular file"},
+      {"volume label type", [](ArjMember& m) { m.file_type = 4; }, ExtractStatus::kNothingMatched,
+       "not a regular file"},
       {"chapter type", [](ArjMember& m) { m.file_type = 5; }, ExtractStatus::kNothingMatched,
        "not a regular file"},
       {"continued in the next volume", [](ArjMember& m) { m.flags = 0x04; },
@@ -56,9 +63,8 @@ TEST(ArjReaderTest, HeaderFieldsOfAHostileUpload) {
        ExtractStatus::kFailed, "past the end"},
       {"header CRC wrong", [](ArjMember& m) { m.bad_header_crc = true; }, ExtractStatus::kFailed,
        "header CRC"},
-      {"too many extended headers",
-       [](ArjMember& m) { m.extended.assign(20, "Xx"); }, ExtractStatus::kFailed,
-       "extended headers"},
+      {"too many extended headers", [](ArjMember& m) { m.extended.assign(20, "Xx"); },
+       ExtractStatus::kFailed, "extended headers"},
       {"extended header too large",
        [](ArjMember& m) { m.extended.push_back(std::string(3000, 'X')); }, ExtractStatus::kFailed,
        "extended headers"},
@@ -73,13 +79,14 @@ TEST(ArjReaderTest, HeaderFieldsOfAHostileUpload) {
     const ExtractResult result =
         ExtractMembers(ArchiveFormat::kArj, archive, root.Join("work"), {"FILE_ID.DIZ"}, {});
     EXPECT_EQ(result.Status(), c.status) << ::testing::PrintToString(result.messages);
-    EXPECT_TRUE(std::any_of(result.messages.begin(), result.messages.end(),
-                            [&](const std::string& m) { return m.find(c.message) != std::string::npos; }) ||
-                *c.message == '\0')
+    EXPECT_TRUE(
+        std::any_of(result.messages.begin(), result.messages.end(),
+                    [&](const std::string& m) { return m.find(c.message) != std::string::npos; }) ||
+        *c.message == '\0')
         << ::testing::PrintToString(result.messages);
-    EXPECT_EQ(TreeOf(root.Join("work")),
-              c.status == ExtractStatus::kExtracted ? std::vector<std::string>{"FILE_ID.DIZ"}
-                                                    : std::vector<std::string>{});
+    EXPECT_EQ(TreeOf(root.Join("work")), c.status == ExtractStatus::kExtracted
+                                             ? std::vector<std::string>{"FILE_ID.DIZ"}
+                                             : std::vector<std::string>{});
     RunProcess({"rm", "-rf", root.Join("work")});
   }
 }

@@ -3,8 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <poll.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -22,6 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 
 #include "archivers/member_reader.h"
 #include "archivers/output_file.h"
@@ -240,7 +241,8 @@ void Collect(int out_fd, int err_fd, int64_t limit, Clock::time_point deadline, 
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   char chunk[16384];
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
       run.timed_out = true;
       return;
@@ -341,10 +343,10 @@ unsigned WholeSecondsTo(Clock::time_point deadline) {
 // closed here once it has them); the parent keeps only the pipes' read
 // ends. The decoder's pid, or -1 with run.error said.
 pid_t StartConfined(const std::string& name, const std::string& program, const std::string& type,
-                    Clock::time_point deadline, UniqueFd image, UniqueFd dir, Pipe* out,
-                    Pipe* err, ConfinedRun* run) {
-  std::vector<std::string> argv = {name,  "e",    "-so",  "-y",    "-bd",       "-bso0", "-bsp0",
-                                   "-pMORLEND", "-t" + type, "-mmt1", "--", "/dev/fd/3"};
+                    Clock::time_point deadline, UniqueFd image, UniqueFd dir, Pipe* out, Pipe* err,
+                    ConfinedRun* run) {
+  std::vector<std::string> argv = {name,    "e",         "-so",       "-y",    "-bd", "-bso0",
+                                   "-bsp0", "-pMORLEND", "-t" + type, "-mmt1", "--",  "/dev/fd/3"};
   std::vector<char*> args;
   for (std::string& word : argv) args.push_back(word.data());
   args.push_back(nullptr);

@@ -20,12 +20,12 @@
 namespace mrl {
 
 struct ConfinedRun {
-  std::string output;     // the decoded bytes, at most the limit
-  bool cut = false;       // more output followed: the process was killed there
+  std::string output;  // the decoded bytes, at most the limit
+  bool cut = false;    // more output followed: the process was killed there
   bool timed_out = false;
-  bool started = false;   // false when 7-Zip could not be run at all
-  int exit_status = -1;   // -1 when it ended by a signal (or was killed)
-  std::string error;      // 7-Zip's own complaint, or why it could not run
+  bool started = false;  // false when 7-Zip could not be run at all
+  int exit_status = -1;  // -1 when it ended by a signal (or was killed)
+  std::string error;     // 7-Zip's own complaint, or why it could not run
 };
 
 // Runs `7zz e -so` on `image`, an archive of the type `type` ("arj",

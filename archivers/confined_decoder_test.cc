@@ -235,9 +235,9 @@ TEST(ConfinedDecoderTest, RealArjMethodsAndABombThroughSevenZip) {
   for (const std::string method : {"1", "2", "3", "4"}) {
     SCOPED_TRACE("method " + method);
     const std::string archive = root.Join("M" + method + ".ARJ");
-    ASSERT_EQ(RunProcess({"arj", "a", "-y", "-m" + method, archive, "FILE_ID.DIZ"}, root.path())
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunProcess({"arj", "a", "-y", "-m" + method, archive, "FILE_ID.DIZ"}, root.path()).status,
+        0);
     const ExtractResult result =
         ExtractMembers(ArchiveFormat::kArj, archive, root.Join("out"), {"FILE_ID.DIZ"}, {});
     EXPECT_EQ(result.Status(), ExtractStatus::kExtracted)

@@ -1,12 +1,13 @@
 #include "archivers/extract.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "packing/arj_writer.h"
 #include "packing/lha_writer.h"
@@ -17,7 +18,6 @@
 
 namespace mrl {
 namespace {
-
 
 const std::string kDiz = "Best Door Ever v1.0\r\nA door for your BBS\r\n";
 
@@ -164,12 +164,9 @@ TEST_F(ExtractTest, MatchesTheBaseNameIgnoringCaseAndWritesTheRequestedName) {
     std::string stored;
     bool matches;
   } cases[] = {
-      {"FILE_ID.DIZ", true},
-      {"file_id.diz", true},
-      {"DOOR/File_Id.Diz", true},
-      {"DOOR\\SUB\\FILE_ID.DIZ", true},
-      {"FILE_ID.DIZ.TXT", false},
-      {"XFILE_ID.DIZ", false},
+      {"FILE_ID.DIZ", true},      {"file_id.diz", true},
+      {"DOOR/File_Id.Diz", true}, {"DOOR\\SUB\\FILE_ID.DIZ", true},
+      {"FILE_ID.DIZ.TXT", false}, {"XFILE_ID.DIZ", false},
       {"FILE_ID.DI", false},
   };
   for (const auto& c : cases) {
@@ -231,8 +228,8 @@ TEST_F(ExtractTest, NamesOutsideAsciiMatchByteForByte) {
 }
 
 TEST_F(ExtractTest, TheFirstMatchWins) {
-  const ExtractResult result = Extract(Archive(
-      "X.ZIP", MakeZip({{"A/FILE_ID.DIZ", "first"}, {"B/file_id.diz", "second"}})));
+  const ExtractResult result =
+      Extract(Archive("X.ZIP", MakeZip({{"A/FILE_ID.DIZ", "first"}, {"B/file_id.diz", "second"}})));
   EXPECT_EQ(result.Status(), ExtractStatus::kExtracted);
   EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), "first");
   EXPECT_TRUE(HasMessage(result, "already extracted"));
@@ -271,7 +268,8 @@ TEST_F(ExtractTest, MissingDestIsCreatedOneLevel) {
             ExtractStatus::kExtracted);
   EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);
 
-  const ExtractResult deep = ExtractMembers(ArchiveFormat::kZip, archive, root_.Join("no/such/"), {"FILE_ID.DIZ"}, {});
+  const ExtractResult deep =
+      ExtractMembers(ArchiveFormat::kZip, archive, root_.Join("no/such/"), {"FILE_ID.DIZ"}, {});
   EXPECT_EQ(deep.Status(), ExtractStatus::kFailed);
   EXPECT_FALSE(ReadFileIfExists(root_.Join("no/such/FILE_ID.DIZ")));
 }
@@ -319,14 +317,10 @@ TEST_F(ExtractTest, NoDestIsMadeForAnArchiveThatCannotBeOpened) {
 TEST_F(ExtractTest, MemberPathsNeverLeaveDest) {
   const std::string absolute = root_.Join("FILE_ID.DIZ");
   const std::string stored_names[] = {
-      "../FILE_ID.DIZ",
-      "../../FILE_ID.DIZ",
-      "..\\..\\FILE_ID.DIZ",
-      absolute,
-      "C:\\FILE_ID.DIZ",
-      "C:FILE_ID.DIZ",
-      "work/../../FILE_ID.DIZ",
-      std::string("FILE_ID.DIZ\0/../../x", 20),
+      "../FILE_ID.DIZ",         "../../FILE_ID.DIZ",
+      "..\\..\\FILE_ID.DIZ",    absolute,
+      "C:\\FILE_ID.DIZ",        "C:FILE_ID.DIZ",
+      "work/../../FILE_ID.DIZ", std::string("FILE_ID.DIZ\0/../../x", 20),
   };
   for (const std::string& stored : stored_names) {
     SCOPED_TRACE(stored);
@@ -374,8 +368,18 @@ TEST_F(ExtractTest, ALeftoverLinkOrFileIsReplacedAndNothingWrittenThroughIt) {
       {"dangling link", [&] { symlink((root_.Join("created.txt")).c_str(), output.c_str()); },
        true},
       {"hard link to a file outside", [&] { link(outside_.c_str(), output.c_str()); }, true},
-      {"read-only file", [&] { WriteFileBytes(output, "old"); chmod(output.c_str(), 0444); }, true},
-      {"set-user-id file", [&] { WriteFileBytes(output, "old"); chmod(output.c_str(), 04755); }, true},
+      {"read-only file",
+       [&] {
+         WriteFileBytes(output, "old");
+         chmod(output.c_str(), 0444);
+       },
+       true},
+      {"set-user-id file",
+       [&] {
+         WriteFileBytes(output, "old");
+         chmod(output.c_str(), 04755);
+       },
+       true},
       {"fifo", [&] { mkfifo(output.c_str(), 0644); }, false},
       {"directory", [&] { mkdir(output.c_str(), 0755); }, false},
   };
@@ -432,8 +436,8 @@ TEST_F(ExtractTest, AtMostTheFirst64KiBOfAMemberAreWritten) {
   EXPECT_TRUE(HasMessage(stored, "only the first 65536 bytes"));
 
   // 2 GiB of zeros in about 2 MB, followed by an ordinary member.
-  const ExtractResult bomb = Extract(Archive(
-      "B.ZIP", MakeZip({ZeroBomb("FILE_ID.DIZ", 2048), {"README", "after"}})));
+  const ExtractResult bomb =
+      Extract(Archive("B.ZIP", MakeZip({ZeroBomb("FILE_ID.DIZ", 2048), {"README", "after"}})));
   EXPECT_EQ(bomb.Status(), ExtractStatus::kExtracted);
   EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), std::string(65536, '\0'));
 }

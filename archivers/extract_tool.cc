@@ -11,12 +11,13 @@ int RunExtractTool(const std::string& program, const std::string& usage, Archive
                    const ParsedCommand& parsed, const ExtractLimits& limits, std::ostream& out,
                    std::ostream& err) {
   if (!parsed.command) {
-    err << program << ": " << parsed.error << "\n" << "usage: " << program << " " << usage << "\n";
+    err << program << ": " << parsed.error << "\n"
+        << "usage: " << program << " " << usage << "\n";
     return 2;
   }
   const ExtractCommand& command = *parsed.command;
-  const ExtractResult result =
-      ExtractMembers(format, command.archive, command.dest, command.names, limits, command.overwrite);
+  const ExtractResult result = ExtractMembers(format, command.archive, command.dest, command.names,
+                                              limits, command.overwrite);
   for (const std::string& name : result.written) out << "  extracted: " << name << "\n";
   for (const std::string& line : result.messages) err << program << ": " << line << "\n";
   out.flush();

@@ -2,12 +2,13 @@
 // that climb out of DEST, links and directories, modes, device names,
 // sizes, damage and the limits. What may change is DEST's FILE_ID.DIZ
 // alone.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "archivers/extract.h"
 #include "packing/arj_writer.h"
@@ -148,19 +149,16 @@ class HostileTables : public ::testing::TestWithParam<ArchiveFormat> {
 
 TEST_P(HostileTables, MemberPathsNeverLeaveDest) {
   const std::string stored_names[] = {
-      "../FILE_ID.DIZ",
-      "../../FILE_ID.DIZ",
-      "..\\..\\FILE_ID.DIZ",
-      root_.Join("FILE_ID.DIZ"),
-      "C:\\FILE_ID.DIZ",
-      "C:FILE_ID.DIZ",
-      "work/../../FILE_ID.DIZ",
-      "a/b/c/../../../../../FILE_ID.DIZ",
+      "../FILE_ID.DIZ",         "../../FILE_ID.DIZ",
+      "..\\..\\FILE_ID.DIZ",    root_.Join("FILE_ID.DIZ"),
+      "C:\\FILE_ID.DIZ",        "C:FILE_ID.DIZ",
+      "work/../../FILE_ID.DIZ", "a/b/c/../../../../../FILE_ID.DIZ",
   };
   for (const std::string& stored : stored_names) {
     SCOPED_TRACE(stored);
     const ExtractResult result = ExtractMembersOf({{stored, kDiz}});
-    EXPECT_EQ(result.Status(), ExtractStatus::kExtracted) << ::testing::PrintToString(result.messages);
+    EXPECT_EQ(result.Status(), ExtractStatus::kExtracted)
+        << ::testing::PrintToString(result.messages);
     EXPECT_EQ(ReadFileIfExists(dest_ + "/FILE_ID.DIZ"), kDiz);
     ExpectOnlyAnOrdinaryFileId();
     Clear();

@@ -3,10 +3,11 @@
 // there is one (so that a fixture cannot be wrong silently; no decoder at
 // hand has Reduce, whose result the stored CRC-32 checks), then extracted by
 // the readers here.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "archivers/extract.h"
 #include "packing/arj_writer.h"
@@ -71,30 +72,33 @@ std::string SevenZipDeflate64(const std::string& diz) {
 
 std::vector<Fixture> Fixtures() {
   std::vector<Fixture> fixtures = {
-      {"shrunk ZIP", ArchiveFormat::kZip,
+      {"shrunk ZIP",
+       ArchiveFormat::kZip,
        [](const std::string& diz) {
          return MakeZip({{"README.TXT", "r"}, LegacyZipMember(diz, 1, ShrinkLiterals(diz))});
        },
        {"unzip", "-tq"}},
-      {"imploded ZIP", ArchiveFormat::kZip,
+      {"imploded ZIP",
+       ArchiveFormat::kZip,
        [](const std::string& diz) {
          return MakeZip({LegacyZipMember(diz, 6, ImplodeLiterals(diz), 0x04)});
        },
        {"unzip", "-tq"}},
       {"Deflate64 ZIP made by 7-Zip", ArchiveFormat::kZip, SevenZipDeflate64, {"7zz", "t"}},
-      {"stored ARJ", ArchiveFormat::kArj,
+      {"stored ARJ",
+       ArchiveFormat::kArj,
        [](const std::string& diz) {
          return MakeArj({{"README.TXT", "r"}, {"DOOR\\FILE_ID.DIZ", diz}});
        },
        {"7zz", "t", "-tarj"}},
   };
-  const std::vector<std::pair<std::string, std::function<std::string(std::string_view)>>>
-      methods = {{"-lh0-", [](std::string_view d) { return std::string(d); }},
-                 {"-lz4-", [](std::string_view d) { return std::string(d); }},
-                 {"-pm0-", [](std::string_view d) { return std::string(d); }},
-                 {"-lh1-", Lh1Literals},
-                 {"-lz5-", Lz5Literals},
-                 {"-lzs-", LzsLiterals}};
+  const std::vector<std::pair<std::string, std::function<std::string(std::string_view)>>> methods =
+      {{"-lh0-", [](std::string_view d) { return std::string(d); }},
+       {"-lz4-", [](std::string_view d) { return std::string(d); }},
+       {"-pm0-", [](std::string_view d) { return std::string(d); }},
+       {"-lh1-", Lh1Literals},
+       {"-lz5-", Lz5Literals},
+       {"-lzs-", LzsLiterals}};
   for (int factor = 1; factor <= 4; ++factor) {
     fixtures.push_back({"reduced ZIP, factor " + std::to_string(factor),
                         ArchiveFormat::kZip,
@@ -148,7 +152,8 @@ TEST(LegacyFormatsTest, EachFixturePassesAnIndependentDecoderAndIsExtracted) {
     }
     const std::string dest = root.Join("work");
     const ExtractResult result = ExtractMembers(f.format, archive, dest, {"FILE_ID.DIZ"}, {});
-    EXPECT_EQ(result.Status(), ExtractStatus::kExtracted) << ::testing::PrintToString(result.messages);
+    EXPECT_EQ(result.Status(), ExtractStatus::kExtracted)
+        << ::testing::PrintToString(result.messages);
     EXPECT_EQ(ReadFileIfExists(dest + "/FILE_ID.DIZ"), diz);
     RunProcess({"rm", "-rf", dest});
   }

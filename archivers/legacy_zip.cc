@@ -92,7 +92,7 @@ bool LegacyZip::LoadDirectory() {
 // directory of one entry.
 std::string LegacyZip::ImageOf(const Entry& e, const std::string& packed) const {
   std::string header;
-  Put16(header, 10);  // version needed
+  Put16(header, 10);                // version needed
   Put16(header, e.flags & 0x0006);  // Implode's dictionary and tree flags only
   Put16(header, e.method);
   Put32(header, 0);  // time and date
@@ -179,8 +179,8 @@ LegacyZip::Outcome LegacyZip::Read(const std::string& stored, int64_t ordinal, i
     return outcome;
   }
   if (run.exit_status != 0 || data.size() != e.size || Crc32(data) != e.crc) {
-    outcome.error = std::string(MethodName(e.method)) + " data: " +
-                    (run.exit_status != 0 ? run.error : "CRC or size mismatch");
+    outcome.error = std::string(MethodName(e.method)) +
+                    " data: " + (run.exit_status != 0 ? run.error : "CRC or size mismatch");
     data.clear();
     return outcome;
   }

@@ -124,8 +124,7 @@ DataStatus LhaReader::ReadData(int64_t limit, std::string* data, bool* cut) {
   data->clear();
   *cut = false;
   if (lha_decoder_for_name(current_->compress_method) == nullptr) {
-    error_ = std::string("compression method ") + current_->compress_method +
-             " is not supported";
+    error_ = std::string("compression method ") + current_->compress_method + " is not supported";
     return DataStatus::kUnsupported;
   }
   // Read as stored, so that the CRC covers what it was made over; a Mac

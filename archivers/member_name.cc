@@ -18,8 +18,7 @@ std::string_view MemberBaseName(std::string_view stored) {
 }
 
 bool IsMatchableBaseName(std::string_view base) {
-  return !base.empty() && base != "." && base != ".." &&
-         base.find('\0') == std::string_view::npos;
+  return !base.empty() && base != "." && base != ".." && base.find('\0') == std::string_view::npos;
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -32,9 +31,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 bool IsDosDeviceName(std::string_view name) {
   const std::string_view stem = name.substr(0, name.find('.'));
-  static constexpr std::string_view kDevices[] = {"NUL",  "CON",  "AUX",  "PRN",  "COM1",
-                                                  "COM2", "COM3", "COM4", "LPT1", "LPT2",
-                                                  "LPT3", "CLOCK$"};
+  static constexpr std::string_view kDevices[] = {"NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2",
+                                                  "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
   for (const std::string_view device : kDevices) {
     if (SameNameIgnoringCase(stem, device)) return true;
   }

@@ -70,8 +70,8 @@ TEST(IsIgnoredRequestTest, RedirectionWordAndDosDevices) {
         "LPT3.X", "clock$", "CLOCK$.DAT", "./nul"}) {
     EXPECT_TRUE(IsIgnoredRequest(word)) << word;
   }
-  for (const std::string_view word : {"FILE_ID.DIZ", "NULL", "nu", "COM5", "COM", "LPT4",
-                                      "LPT0", "CLOCK", ">>", "a>", "XNUL"}) {
+  for (const std::string_view word :
+       {"FILE_ID.DIZ", "NULL", "nu", "COM5", "COM", "LPT4", "LPT0", "CLOCK", ">>", "a>", "XNUL"}) {
     EXPECT_FALSE(IsIgnoredRequest(word)) << word;
   }
 }

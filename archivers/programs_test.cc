@@ -1,7 +1,8 @@
 // The three built programs run as MORLEND runs them: separate arguments,
 // no shell, the "> nul" of a DOS line arriving as two more words.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "packing/zip_writer.h"
 #include "testing/files.h"
@@ -10,7 +11,6 @@
 
 namespace mrl {
 namespace {
-
 
 const std::string kDiz = "Best Door Ever v1.0\r\nA door for your BBS\r\n";
 
@@ -39,8 +39,8 @@ class ProgramsTest : public ::testing::Test {
 
 TEST_F(ProgramsTest, PkunzipWithTheLineMorlendPasses) {
   WriteFileBytes(files_ + "/X.ZIP", MakeZip({{"README.TXT", "r"}, {"file_id.diz", kDiz}}));
-  const auto run = RunProcess(
-      {BuiltProgram("archivers/PKUNZIP.EXE"), "-e", "-o", files_ + "/X.ZIP", work_ + "/", "FILE_ID.DIZ"});
+  const auto run = RunProcess({BuiltProgram("archivers/PKUNZIP.EXE"), "-e", "-o", files_ + "/X.ZIP",
+                               work_ + "/", "FILE_ID.DIZ"});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(ReadFileIfExists(work_ + "/FILE_ID.DIZ"), kDiz);
   EXPECT_EQ(TreeOf(work_), std::vector<std::string>{"FILE_ID.DIZ"});
@@ -50,8 +50,8 @@ TEST_F(ProgramsTest, LhaWithTheLineMorlendPasses) {
   if (!HaveCommand("jlha")) GTEST_SKIP() << "jlha is not installed";
   WriteFileBytes(files_ + "/FILE_ID.DIZ", kDiz);
   ASSERT_EQ(RunProcess({"jlha", "a", "X.LZH", "FILE_ID.DIZ"}, files_).status, 0);
-  const auto run = RunProcess(
-      {BuiltProgram("archivers/LHA.EXE"), "e", files_ + "/X.LZH", work_ + "/", "FILE_ID.DIZ", ">", "nul"});
+  const auto run = RunProcess({BuiltProgram("archivers/LHA.EXE"), "e", files_ + "/X.LZH",
+                               work_ + "/", "FILE_ID.DIZ", ">", "nul"});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(ReadFileIfExists(work_ + "/FILE_ID.DIZ"), kDiz);
   EXPECT_EQ(TreeOf(work_), std::vector<std::string>{"FILE_ID.DIZ"});
@@ -68,8 +68,8 @@ TEST_F(ProgramsTest, ArjWithTheLineMorlendPasses) {
   for (const std::string& dest : {work_ + "/", work_}) {
     SCOPED_TRACE(dest);
     RunProcess({"rm", "-rf", work_});
-    const auto run = RunProcess({BuiltProgram("archivers/ARJ.EXE"), "e", "-y", files_ + "/X.ARJ", dest,
-                                 "FILE_ID.DIZ", ">", "nul"},
+    const auto run = RunProcess({BuiltProgram("archivers/ARJ.EXE"), "e", "-y", files_ + "/X.ARJ",
+                                 dest, "FILE_ID.DIZ", ">", "nul"},
                                 root_.path());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(ReadFileIfExists(work_ + "/FILE_ID.DIZ"), kDiz);
@@ -88,8 +88,8 @@ TEST_F(ProgramsTest, ArjKeepsDotDotMembersInsideTheDestination) {
   mkdir(work_.c_str(), 0755);
 
   const std::vector<std::string> before = TreeOf(root_.path());
-  const auto run = RunProcess({BuiltProgram("archivers/ARJ.EXE"), "e", "-y", files_ + "/X.ARJ", work_ + "/",
-                               "FILE_ID.DIZ", ">", "nul"},
+  const auto run = RunProcess({BuiltProgram("archivers/ARJ.EXE"), "e", "-y", files_ + "/X.ARJ",
+                               work_ + "/", "FILE_ID.DIZ", ">", "nul"},
                               work_);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(ReadFileIfExists(work_ + "/FILE_ID.DIZ"), kDiz);

@@ -18,8 +18,8 @@ la_ssize_t ReadSource(archive* a, void* data, const void** block) {
   ArchiveSource* source = input->source;
   const ssize_t got = source->Read(input->buffer, sizeof input->buffer);
   if (got < 0) {
-    archive_set_error(a, errno, "%s", errno == ETIMEDOUT ? "time limit reached"
-                                                         : std::strerror(errno));
+    archive_set_error(a, errno, "%s",
+                      errno == ETIMEDOUT ? "time limit reached" : std::strerror(errno));
     return ARCHIVE_FATAL;
   }
   *block = input->buffer;

@@ -1,9 +1,9 @@
 #include "bbsfiles/fixed_record.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace mrl {
 namespace {
@@ -22,7 +22,7 @@ TEST(FixedRecordTest, IntegersAreLittleEndian) {
   r.SetS16(6, -2);
   r.SetS32(8, -123456);
   const uint8_t expected[] = {0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 0xFE, 0xFF,
-                              0xC0, 0x1D, 0xFE, 0xFF, 0, 0, 0, 0};
+                              0xC0, 0x1D, 0xFE, 0xFF, 0,    0,    0,    0};
   EXPECT_TRUE(std::equal(r.bytes().begin(), r.bytes().end(), std::begin(expected)));
   EXPECT_EQ(r.U16(0), 0x1234);
   EXPECT_EQ(r.U32(2), 0x89ABCDEFu);
@@ -68,7 +68,8 @@ TEST(FixedRecordTest, SetTextZeroFilledClearsOnlyTheField) {
   Record r;
   std::fill(r.bytes().begin(), r.bytes().end(), uint8_t{'#'});
   r.SetTextZeroFilled(2, 5, "xy");
-  const uint8_t expected[] = {'#', '#', 2, 'x', 'y', 0, 0, 0, '#', '#', '#', '#', '#', '#', '#', '#'};
+  const uint8_t expected[] = {'#', '#', 2,   'x', 'y', 0,   0,   0,
+                              '#', '#', '#', '#', '#', '#', '#', '#'};
   EXPECT_TRUE(std::equal(r.bytes().begin(), r.bytes().end(), std::begin(expected)));
 }
 

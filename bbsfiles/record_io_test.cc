@@ -1,10 +1,10 @@
 #include "bbsfiles/record_io.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "bbsfiles/file_entry_record.h"
 #include "runtime/clock.h"
@@ -39,7 +39,8 @@ TEST_F(RecordIoTest, RecordsGoToDiskWholeAndComeBackEqual) {
     WriteRecord(f, second);
     f.Close();
   }
-  EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir_.path()) / "AREA.DIR"), 2 * FileEntryRecord::kSize);
+  EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir_.path()) / "AREA.DIR"),
+            2 * FileEntryRecord::kSize);
 
   RecordFile f(dos_, Name("AREA.DIR"), FileEntryRecord::kSize);
   f.Open();
@@ -52,7 +53,8 @@ TEST_F(RecordIoTest, RecordsGoToDiskWholeAndComeBackEqual) {
 }
 
 TEST_F(RecordIoTest, PartialRecordIsAReadPastTheEnd) {
-  std::ofstream(std::filesystem::path(dir_.path()) / "SHORT.DIR", std::ios::binary) << std::string(145, 'x');
+  std::ofstream(std::filesystem::path(dir_.path()) / "SHORT.DIR", std::ios::binary)
+      << std::string(145, 'x');
   RecordFile f(dos_, Name("SHORT.DIR"), FileEntryRecord::kSize);
   f.Open();
   FileEntryRecord got;

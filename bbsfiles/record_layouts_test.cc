@@ -1,11 +1,11 @@
 // Every named field at its offset and width, and nothing written outside it.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "bbsfiles/extended_record.h"
 #include "bbsfiles/file_area_record.h"
@@ -45,16 +45,16 @@ struct TextField {
   std::function<std::string(const R&)> get;
 };
 
-#define INT_FIELD(R, F, offset, width, value)                                             \
-  IntField<R> {                                                                           \
-    #F, offset, width, value,                                                             \
+#define INT_FIELD(R, F, offset, width, value)                                           \
+  IntField<R> {                                                                         \
+#F, offset, width, value,                                                             \
         [](R& r, int64_t v) { r.Set##F(static_cast<decltype(std::declval<R>().F())>(v)); }, \
-        [](const R& r) { return static_cast<int64_t>(r.F()); }                            \
+        [](const R& r) { return static_cast<int64_t>(r.F()); } \
   }
-#define TEXT_FIELD(R, F, offset, capacity)                                         \
-  TextField<R> {                                                                   \
-    #F, offset, capacity, [](R& r, std::string_view t) { r.Set##F(t); },           \
-        [](const R& r) { return r.F(); }                                           \
+#define TEXT_FIELD(R, F, offset, capacity)                                               \
+  TextField<R> {                                                                         \
+#F, offset, capacity,                                                                \
+        [](R & r, std::string_view t) { r.Set##F(t); }, [](const R& r) { return r.F(); } \
   }
 
 // Bytes of the record that must differ from the pattern: the field's.

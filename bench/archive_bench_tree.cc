@@ -48,15 +48,15 @@ int main(int argc, char** argv) {
     for (int n = 0; n < count; ++n) {
       char name[16];
       std::snprintf(name, sizeof name, "B%04d", n);
-      listing += std::string(name) + ext + "    Listed description of upload " +
-                 std::to_string(n) + "\r\n";
+      listing += std::string(name) + ext + "    Listed description of upload " + std::to_string(n) +
+                 "\r\n";
       std::string diz = "Bench upload " + std::to_string(n) + " - a program of some use\r\n";
       for (int line = 2; line <= 6; ++line) {
-        diz += "  extended line " + std::to_string(line) + " of upload " + std::to_string(n) +
-               "\r\n";
+        diz +=
+            "  extended line " + std::to_string(line) + " of upload " + std::to_string(n) + "\r\n";
       }
-      const std::string program = mrl::BbsTree::UploadBytes(
-          2000 + static_cast<size_t>(n % 97) * 10, static_cast<uint8_t>(n));
+      const std::string program = mrl::BbsTree::UploadBytes(2000 + static_cast<size_t>(n % 97) * 10,
+                                                            static_cast<uint8_t>(n));
       if (kind == "shrunk") {
         mrl::ZipMember shrunk{"FILE_ID.DIZ", mrl::ShrinkLiterals(diz)};
         shrunk.method = 1;

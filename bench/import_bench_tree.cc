@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     for (int a = 1; a <= areas; ++a) {
       char dir[16];
       std::snprintf(dir, sizeof dir, "A%02d", a);
-      specs.push_back({"Bench area " + std::to_string(a), dir,
-                       std::string("C:\\FILES\\") + dir + "\\", 0});
+      specs.push_back(
+          {"Bench area " + std::to_string(a), dir, std::string("C:\\FILES\\") + dir + "\\", 0});
     }
     tree.WriteAreas(specs);
     tree.WriteUsers({{"Sam Sysop", "Sam"}, {"Una User", "Una"}});
@@ -76,7 +76,10 @@ int main(int argc, char** argv) {
         } else {
           name = Name('N', a, n);
           const fs::path upload = downloads / name;
-          { std::FILE* f = std::fopen(upload.c_str(), "wb"); if (f) std::fclose(f); }
+          {
+            std::FILE* f = std::fopen(upload.c_str(), "wb");
+            if (f) std::fclose(f);
+          }
           fs::resize_file(upload, 1000 + static_cast<uintmax_t>(n) * 7919 % 400000);
         }
         listing += name + " Upload " + std::to_string(n) + " of area " + std::to_string(a) +

@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     }
   }
   const std::string users = root + "/DATA/USERS.DAT";
-  const int log = ::open((root + "/MORLEND.LOG").c_str(),
-                         O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const int log =
+      ::open((root + "/MORLEND.LOG").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (log < 0) return 1;
   long imported = 0;
   for (int a = 1; a <= areas; ++a) {
@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
       }
       char user[kUserMax];
       const int fd = ::open(users.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 || ::pread(fd, user, kUserSize, kUserSize) != static_cast<ssize_t>(kUserSize)) return 1;
+      if (fd < 0 || ::pread(fd, user, kUserSize, kUserSize) != static_cast<ssize_t>(kUserSize))
+        return 1;
       ::close(fd);
       char record[kEntryMax] = {};
       record[0] = static_cast<char>(name.size());

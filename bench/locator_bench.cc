@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "config/archiver_locator.h"
-#include "config/mrlcfg_app.h"
 #include "config/config_record.h"
+#include "config/mrlcfg_app.h"
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
@@ -98,8 +98,7 @@ double RunLocator(const fs::path& root, int* found) {
   console.SetWindow(1, 3, 80, 25);
   console.SetTextAttr(0x1F);
   mrl::ConfigRecord record = mrl::ConfigRecord::Default();
-  mrl::ArchiverLocator locator(dos, console, record,
-                               [&] { mrl::DrawConfigMenu(console, record); });
+  mrl::ArchiverLocator locator(dos, console, record, [&] { mrl::DrawConfigMenu(console, record); });
   const auto start = Clock::now();
   locator.Run(mrl::kArjArchiver);
   const auto end = Clock::now();
@@ -136,8 +135,8 @@ int main(int argc, char** argv) {
     made_here = true;
     const auto start = Clock::now();
     expected = MakeTree(tree, directories);
-    std::printf("tree: %d directories under %s, made in %.2f s\n", directories,
-                tree.c_str(), std::chrono::duration<double>(Clock::now() - start).count());
+    std::printf("tree: %d directories under %s, made in %.2f s\n", directories, tree.c_str(),
+                std::chrono::duration<double>(Clock::now() - start).count());
   }
   const fs::path start_dir = fs::current_path();
 

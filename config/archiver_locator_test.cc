@@ -168,11 +168,9 @@ TEST_F(LocatorTest, TwelveFindsScrollThePickList) {
     int selected;
   };
   const View views[] = {
-      {0, 1, 1},    {9, 1, 10},   {10, 2, 11},  {11, 3, 12},
-      {12, 3, 12},  // Down at the last entry
-      {13, 3, 12},  // still so
-      {14, 3, 11},  {23, 2, 2},   {24, 1, 1},
-      {25, 1, 1},   // Up at the first entry
+      {0, 1, 1},   {9, 1, 10}, {10, 2, 11}, {11, 3, 12}, {12, 3, 12},  // Down at the last entry
+      {13, 3, 12},                                                     // still so
+      {14, 3, 11}, {23, 2, 2}, {24, 1, 1},  {25, 1, 1},                // Up at the first entry
   };
   for (const View& v : views) {
     SCOPED_TRACE("after " + std::to_string(v.screen) + " keys");
@@ -215,13 +213,13 @@ TEST_F(LocatorTest, DirectoryNamedLikeTheArchiverIsFoundAndSearched) {
 
 TEST_F(LocatorTest, HiddenIsNotFoundReadOnlyIs) {
   const fs::path c = Drive('C');
-  Touch(c / ".hidden" / "ARJ.EXE");      // a hidden directory is not entered
+  Touch(c / ".hidden" / "ARJ.EXE");  // a hidden directory is not entered
   Touch(c / "DOT" / ".ARJ.EXE");
   Touch(c / "RO" / "ARJ.EXE");
   fs::permissions(c / "RO" / "ARJ.EXE", fs::perms::owner_read);
   Touch(c / "ATTR" / "ARJ.EXE");
-  const bool have_xattr = setxattr((c / "ATTR" / "ARJ.EXE").c_str(), "user.DOSATTRIB", "0x2",
-                                   3, 0) == 0;
+  const bool have_xattr =
+      setxattr((c / "ATTR" / "ARJ.EXE").c_str(), "user.DOSATTRIB", "0x2", 3, 0) == 0;
   if (!have_xattr) fs::remove(c / "ATTR" / "ARJ.EXE");
   RunLocator(kArjArchiver, {kEnter});
   EXPECT_EQ(Found(), (std::vector<std::string>{"C:\\RO\\ARJ.EXE"}));
@@ -244,8 +242,8 @@ TEST_F(LocatorTest, KeyBeforeTheSearchStopsEveryLevelAtItsFirstLook) {
   }
   // The Down that stops the search is thrown away: Enter picks entry 1.
   RunLocator(kArjArchiver, {kDown, kEnter}, /*typed_ahead=*/true);
-  EXPECT_EQ(Found(), (std::vector<std::string>{"C:\\A\\ARJ.EXE", "C:\\B\\ARJ.EXE",
-                                               "D:\\A\\ARJ.EXE", "D:\\B\\ARJ.EXE"}));
+  EXPECT_EQ(Found(), (std::vector<std::string>{"C:\\A\\ARJ.EXE", "C:\\B\\ARJ.EXE", "D:\\A\\ARJ.EXE",
+                                               "D:\\B\\ARJ.EXE"}));
   EXPECT_EQ(record.ArjPath(), "C:\\A\\ARJ.EXE");
   EXPECT_EQ(fs::current_path(), scratch.path());
 }
@@ -412,7 +410,9 @@ class RootedFileSystem : public ForwardingFileSystem {
   bool HasHiddenAttribute(const std::string& path) override {
     return inner_.HasHiddenAttribute(In(path));
   }
-  bool OnReadOnlyMount(const std::string& path) override { return inner_.OnReadOnlyMount(In(path)); }
+  bool OnReadOnlyMount(const std::string& path) override {
+    return inner_.OnReadOnlyMount(In(path));
+  }
   int ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     return inner_.ListDirectory(In(path), names);
   }

@@ -1,13 +1,14 @@
 #include "config/config_file.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "runtime/clock.h"
 #include "runtime/error.h"

@@ -1,8 +1,8 @@
 #include "config/config_record.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace mrl {
 namespace {

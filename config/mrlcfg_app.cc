@@ -51,18 +51,16 @@ const char* const kUpdateSources[6] = {
 
 void DrawConfigMenu(Console& console, const ConfigRecord& record) {
   console.ClearWindow();
-  MenuLine(console, 2, "A. ", "Search for FILE_ID.DIZ  : ",
-           record.SearchFileId() == 1 ? "Yes" : "No");
-  MenuLine(console, console.WhereY() + 1, "B. ", "Location of ARJ.EXE     : ",
-           record.ArjPath());
-  MenuLine(console, console.WhereY() + 1, "C. ", "Location of PKUNZIP.EXE : ",
-           record.PkunzipPath());
-  MenuLine(console, console.WhereY() + 1, "D. ", "Location of LHA.EXE     : ",
-           record.LhaPath());
-  MenuLine(console, console.WhereY() + 1, "E. ", "Note to SysOp if problem occurs : ",
-           record.NotifySysOp() != 0 ? "Yes" : "No");
-  MenuLine(console, console.WhereY() + 1, "F. ", "Extended description character  : ",
-           std::string(1, record.ExtDescChar()));
+  MenuLine(console, 2, "A. ",
+           "Search for FILE_ID.DIZ  : ", record.SearchFileId() == 1 ? "Yes" : "No");
+  MenuLine(console, console.WhereY() + 1, "B. ", "Location of ARJ.EXE     : ", record.ArjPath());
+  MenuLine(console, console.WhereY() + 1, "C. ",
+           "Location of PKUNZIP.EXE : ", record.PkunzipPath());
+  MenuLine(console, console.WhereY() + 1, "D. ", "Location of LHA.EXE     : ", record.LhaPath());
+  MenuLine(console, console.WhereY() + 1, "E. ",
+           "Note to SysOp if problem occurs : ", record.NotifySysOp() != 0 ? "Yes" : "No");
+  MenuLine(console, console.WhereY() + 1, "F. ",
+           "Extended description character  : ", std::string(1, record.ExtDescChar()));
   MenuLine(console, console.WhereY() + 2, "Q. ", "Quit", "");
 }
 
@@ -133,13 +131,9 @@ void ConfigProgram::KeyLoop() {
         console_.Write(record_.NotifySysOp() != 0 ? "Yes" : "No ");
         break;
       }
-      case 'F':
-        EditExtDescChar();
-        break;
-      case 'Q':
-        return;
-      default:
-        break;
+      case 'F': EditExtDescChar(); break;
+      case 'Q': return;
+      default: break;
     }
   }
 }

@@ -29,14 +29,14 @@ std::vector<uint8_t> DefaultFileBytes() {
 std::vector<uint8_t> PatternedFileBytes(size_t size) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
-  bytes[0] = 0;         // SearchFileId
-  bytes[1] = 6;         // ArjPath "C:\ARJ"
+  bytes[0] = 0;  // SearchFileId
+  bytes[1] = 6;  // ArjPath "C:\ARJ"
   std::copy_n("C:\\ARJ", 6, bytes.begin() + 2);
-  bytes[257] = 0;       // PkunzipPath empty
-  bytes[513] = 0;       // LhaPath empty
-  bytes[769] = 3;       // ConfigVersion "old"
+  bytes[257] = 0;  // PkunzipPath empty
+  bytes[513] = 0;  // LhaPath empty
+  bytes[769] = 3;  // ConfigVersion "old"
   std::copy_n("old", 3, bytes.begin() + 770);
-  bytes[775] = 0;       // NotifySysOp
+  bytes[775] = 0;  // NotifySysOp
   bytes[1114] = '>';
   return bytes;
 }
@@ -57,7 +57,8 @@ TEST_F(ConfigMenuTest, MenuWithoutConfigFileShowsDefaults) {
   const ScreenCells& menu = screens[0];
   auto text = [&](int column, int row, size_t length) {
     std::string out;
-    for (size_t i = 0; i < length; ++i) out += static_cast<char>(CellOf(menu, column + static_cast<int>(i), row + 2).ch);
+    for (size_t i = 0; i < length; ++i)
+      out += static_cast<char>(CellOf(menu, column + static_cast<int>(i), row + 2).ch);
     return out;
   };
   const MenuLineCase cases[] = {
@@ -134,7 +135,8 @@ TEST_F(ConfigMenuTest, SwitchesShowAtTheirFixedPlacesAndAreSaved) {
       ASSERT_GT(screens.size(), i + 1);
       const ScreenCells& after = screens[i + 1];
       std::string seen;
-      for (int x = 0; x < 3; ++x) seen += static_cast<char>(CellOf(after, c.column + x, c.row + 2).ch);
+      for (int x = 0; x < 3; ++x)
+        seen += static_cast<char>(CellOf(after, c.column + x, c.row + 2).ch);
       EXPECT_EQ(seen, c.shown[i]) << "after key " << i;
       for (int x = 0; x < 3; ++x) EXPECT_EQ(CellOf(after, c.column + x, c.row + 2).attr, 0x1F);
     }

@@ -42,7 +42,8 @@ class TerminalTest : public ::testing::Test {
 // B's locator: waits for the list to show `listed`, moves `downs` rows
 // down and takes that row; the menu then shows `chosen` as ARJ.EXE's
 // location.
-void PickArjLocation(MrlcfgSession& tmux, const std::string& listed, int downs, const std::string& chosen) {
+void PickArjLocation(MrlcfgSession& tmux, const std::string& listed, int downs,
+                     const std::string& chosen) {
   tmux.Keys("B");
   ASSERT_TRUE(tmux.WaitFor("Locations found"));
   ASSERT_TRUE(tmux.WaitFor(listed));
@@ -168,7 +169,8 @@ TEST_F(TerminalTest, LocatorOnAMappedDrive) {
   ASSERT_TRUE(tmux.WaitFor("Q. Quit"));
   // First the build's own front-end beside the program, then the drive's
   // finds in the order of the search.
-  ASSERT_NO_FATAL_FAILURE(PickArjLocation(tmux, "C:\\UTILITIES\\ARCHIVE\\...", 2, "C:\\UTILITIES\\ARCHIVE\\ARJ.EXE"));
+  ASSERT_NO_FATAL_FAILURE(
+      PickArjLocation(tmux, "C:\\UTILITIES\\ARCHIVE\\...", 2, "C:\\UTILITIES\\ARCHIVE\\ARJ.EXE"));
   tmux.Keys("Q");
   ASSERT_EQ(tmux.WaitForExit(), 0);
   std::vector<uint8_t> saved;

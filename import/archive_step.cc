@@ -23,14 +23,10 @@ struct ArchiverCommand {
 
 ArchiverCommand CommandOf(ArchiveKind kind) {
   switch (kind) {
-    case ArchiveKind::kArj:
-      return {"e -y ", " FILE_ID.DIZ > nul"};
-    case ArchiveKind::kZip:
-      return {"-e -o ", " FILE_ID.DIZ"};
-    case ArchiveKind::kLha:
-      return {"e ", " FILE_ID.DIZ > nul"};
-    case ArchiveKind::kNone:
-      break;
+    case ArchiveKind::kArj: return {"e -y ", " FILE_ID.DIZ > nul"};
+    case ArchiveKind::kZip: return {"-e -o ", " FILE_ID.DIZ"};
+    case ArchiveKind::kLha: return {"e ", " FILE_ID.DIZ > nul"};
+    case ArchiveKind::kNone: break;
   }
   return {"", ""};
 }
@@ -113,8 +109,7 @@ ArchiveKind ProbeArchiveKind(std::string_view probe) {
 }
 
 std::string BuildArchiverCommandLine(ArchiveKind kind, std::string_view download_path,
-                                     std::string_view name_field,
-                                     std::string_view work_directory) {
+                                     std::string_view name_field, std::string_view work_directory) {
   if (kind == ArchiveKind::kNone) return {};
   const ArchiverCommand command = CommandOf(kind);
   std::string line = command.prefix;
@@ -133,28 +128,20 @@ std::vector<std::string> ArchiverArguments(ArchiveKind kind, std::string archive
   std::string destination = AsNameArgument(destination_host_path);
   if (destination.empty() || destination.back() != '/') destination += '/';
   switch (kind) {
-    case ArchiveKind::kArj:
-      return {"e", "-y", archive, destination, kFileIdName, ">", "nul"};
-    case ArchiveKind::kZip:
-      return {"-e", "-o", archive, destination, kFileIdName};
-    case ArchiveKind::kLha:
-      return {"e", archive, destination, kFileIdName, ">", "nul"};
-    case ArchiveKind::kNone:
-      break;
+    case ArchiveKind::kArj: return {"e", "-y", archive, destination, kFileIdName, ">", "nul"};
+    case ArchiveKind::kZip: return {"-e", "-o", archive, destination, kFileIdName};
+    case ArchiveKind::kLha: return {"e", archive, destination, kFileIdName, ">", "nul"};
+    case ArchiveKind::kNone: break;
   }
   return {};
 }
 
 std::string ArchiverPath(ArchiveKind kind, const ConfigRecord& config) {
   switch (kind) {
-    case ArchiveKind::kArj:
-      return config.ArjPath();
-    case ArchiveKind::kZip:
-      return config.PkunzipPath();
-    case ArchiveKind::kLha:
-      return config.LhaPath();
-    case ArchiveKind::kNone:
-      break;
+    case ArchiveKind::kArj: return config.ArjPath();
+    case ArchiveKind::kZip: return config.PkunzipPath();
+    case ArchiveKind::kLha: return config.LhaPath();
+    case ArchiveKind::kNone: break;
   }
   return {};
 }
@@ -178,7 +165,8 @@ ArchiveStepResult RunArchiveDescriptionStep(RunContext& run) {
   if (s.Config.SearchFileId() == 0) return result;
 
   const std::string download_path = s.Area.DownloadPath();
-  const std::string work_directory = run.work_directory.empty() ? s.General.TempPath() : run.work_directory;
+  const std::string work_directory =
+      run.work_directory.empty() ? s.General.TempPath() : run.work_directory;
   // On disk the name goes without the blanks of its column.
   const std::string upload = download_path + FileNameOnDisk(s.NameField);
   std::string probe;
@@ -204,9 +192,9 @@ ArchiveStepResult RunArchiveDescriptionStep(RunContext& run) {
     if (run.runner != nullptr && dos.Resolve(upload, &archive_host) == 0 &&
         dos.Resolve(work_directory, &destination_host) == 0) {
       try {
-        ran = run.runner->RunProgram(
-            ArchiverPath(result.kind, s.Config),
-            ArchiverArguments(result.kind, Absolute(dos, archive_host), Absolute(dos, destination_host)));
+        ran = run.runner->RunProgram(ArchiverPath(result.kind, s.Config),
+                                     ArchiverArguments(result.kind, Absolute(dos, archive_host),
+                                                       Absolute(dos, destination_host)));
       } catch (...) {
         RestoreScreen(console, saved);
         throw;

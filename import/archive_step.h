@@ -33,8 +33,7 @@ ArchiveKind ProbeArchiveKind(std::string_view probe);
 // column as read (its blanks included), one blank, work directory, suffix;
 // kept to 255 characters. The record of what is run.
 std::string BuildArchiverCommandLine(ArchiveKind kind, std::string_view download_path,
-                                     std::string_view name_field,
-                                     std::string_view work_directory);
+                                     std::string_view name_field, std::string_view work_directory);
 
 // The same line's parts as the host program's arguments: the archive and
 // the destination as host paths (the destination ending in "/"), each one
@@ -55,7 +54,7 @@ struct ArchiveStepResult {
   ArchiveKind kind = ArchiveKind::kNone;
   bool archiver_run = false;
   bool archiver_ended = false;  // ended by the runner (bound, break): no FILE_ID.DIZ taken
-  std::string command_line;  // the DOS line of the archiver run, else empty
+  std::string command_line;     // the DOS line of the archiver run, else empty
   // How the archiver ended, when one was to run.
   std::optional<ArchiverOutcome> outcome;
 };

@@ -41,8 +41,9 @@ TEST(ArchiverCommandLineTest, LinesAreBuiltByTheTable) {
       {ArchiveKind::kNone, "X.TXT       ", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BuildArchiverCommandLine(c.kind, "C:\\FILES\\NEW\\", c.name_field, "C:\\BBS\\TEMP1\\"),
-              c.line)
+    EXPECT_EQ(
+        BuildArchiverCommandLine(c.kind, "C:\\FILES\\NEW\\", c.name_field, "C:\\BBS\\TEMP1\\"),
+        c.line)
         << c.name_field;
   }
 }
@@ -61,9 +62,9 @@ TEST(ArchiverArgumentsTest, PartsAreSeparateHostArguments) {
                                       ">", "nul"}));
   EXPECT_EQ(ArchiverArguments(ArchiveKind::kZip, "/srv/new/X.ZIP", "/srv/temp1/"),
             (std::vector<std::string>{"-e", "-o", "/srv/new/X.ZIP", "/srv/temp1/", "FILE_ID.DIZ"}));
-  EXPECT_EQ(ArchiverArguments(ArchiveKind::kLha, "/srv/new/X.LZH", "/srv/temp1/"),
-            (std::vector<std::string>{"e", "/srv/new/X.LZH", "/srv/temp1/", "FILE_ID.DIZ", ">",
-                                      "nul"}));
+  EXPECT_EQ(
+      ArchiverArguments(ArchiveKind::kLha, "/srv/new/X.LZH", "/srv/temp1/"),
+      (std::vector<std::string>{"e", "/srv/new/X.LZH", "/srv/temp1/", "FILE_ID.DIZ", ">", "nul"}));
 }
 
 TEST(ArchiverArgumentsTest, NamesBeginningWithADashAreNoOptions) {
@@ -209,11 +210,17 @@ TEST_F(ArchiveStepTest, EachKindRunsItsArchiverWithItsArguments) {
   const std::string upload_dir = tmp_.Join("FILES/NEW/");
   const std::string dest = tmp_.Join("BBS/TEMP1/");
   const Case cases[] = {
-      {std::string("\x60\xEA\x29\x00", 4), "A.ARJ       ", "ARJ/ARJ.EXE",
+      {std::string("\x60\xEA\x29\x00", 4),
+       "A.ARJ       ",
+       "ARJ/ARJ.EXE",
        {"e", "-y", upload_dir + "A.ARJ", dest, "FILE_ID.DIZ", ">", "nul"}},
-      {kZip, "B.ZIP       ", "PK/PKUNZIP.EXE",
+      {kZip,
+       "B.ZIP       ",
+       "PK/PKUNZIP.EXE",
        {"-e", "-o", upload_dir + "B.ZIP", dest, "FILE_ID.DIZ"}},
-      {"\x25\x8B-lh5-", "C.LZH       ", "LHA/LHA.EXE",
+      {"\x25\x8B-lh5-",
+       "C.LZH       ",
+       "LHA/LHA.EXE",
        {"e", upload_dir + "C.LZH", dest, "FILE_ID.DIZ", ">", "nul"}},
   };
   for (const Case& c : cases) {
@@ -224,9 +231,8 @@ TEST_F(ArchiveStepTest, EachKindRunsItsArchiverWithItsArguments) {
     EXPECT_TRUE(result_.archiver_run) << name;
     EXPECT_EQ(launcher_.last_program, tmp_.Join(c.program));  // the configured path on drive C
     EXPECT_EQ(launcher_.last_arguments, c.arguments);
-    EXPECT_EQ(result_.command_line,
-              BuildArchiverCommandLine(result_.kind, "C:\\FILES\\NEW\\", c.name_field,
-                                       "C:\\BBS\\TEMP1\\"));
+    EXPECT_EQ(result_.command_line, BuildArchiverCommandLine(result_.kind, "C:\\FILES\\NEW\\",
+                                                             c.name_field, "C:\\BBS\\TEMP1\\"));
   }
   EXPECT_EQ(launcher_.calls, 3);
 }
@@ -286,7 +292,9 @@ TEST_F(ArchiveStepTest, ProbeStopsAtLineEndAndCtrlZ) {
       // The probe keeps the DOS rule: a line feed is no line end there.
       {"\x25\x0A-lh5-", ArchiveKind::kLha},
       {"\x0A\x8B-lh5-", ArchiveKind::kLha},
-      {"\x1A" "PK", ArchiveKind::kNone},
+      {"\x1A"
+       "PK",
+       ArchiveKind::kNone},
       {"", ArchiveKind::kNone},
   };
   for (const Case& c : cases) {
@@ -312,13 +320,21 @@ TEST_F(ArchiveStepTest, FileIdBecomesTheDescription) {
       {"one line", "Just one\r\n", false, "Just one", {}, false},
       {"one line keeps a set mark", "Just one\r\n", true, "Just one", {}, true},
       {"one line without its end", "Just one", false, "Just one", {}, false},
-      {"eight lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n", false, "1", {"2", "3", "4", "5"},
+      {"eight lines",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n",
+       false,
+       "1",
+       {"2", "3", "4", "5"},
        true},
       {"an empty line after the first", "First\r\n\r\n", false, "First", {}, true},
       {"empty file", "", false, "", {}, false},
       {"empty file keeps a set mark", "", true, "", {}, true},
-      {"long lines are cut", long_line + "\r\n" + ext55 + "\r\n", false, long_line.substr(0, 60),
-       {ext55.substr(0, 50)}, true},
+      {"long lines are cut",
+       long_line + "\r\n" + ext55 + "\r\n",
+       false,
+       long_line.substr(0, 60),
+       {ext55.substr(0, 50)},
+       true},
       // Written by Unix tools: a bare line feed ends a line as well.
       {"line feeds only", "a\nb\nc\n", false, "a", {"b", "c"}, true},
       {"mixed line ends", "a\r\nb\nc\r\n\nd", false, "a", {"b", "c", "", "d"}, true},
@@ -408,8 +424,8 @@ TEST_F(ArchiveStepTest, FileIdThatIsNoPlainFileCountsAsAbsent) {
        }},
       {"dangling link",
        [&] {
-         ASSERT_EQ(symlink(tmp_.Join("nowhere").c_str(), tmp_.Join("BBS/TEMP1/FILE_ID.DIZ").c_str()),
-                   0);
+         ASSERT_EQ(
+             symlink(tmp_.Join("nowhere").c_str(), tmp_.Join("BBS/TEMP1/FILE_ID.DIZ").c_str()), 0);
        }},
       {"directory", [&] { tmp_.MakeDir("BBS/TEMP1/FILE_ID.DIZ"); }},
       {"read-only file",

@@ -81,7 +81,8 @@ TEST(DataLock, EachLayoutsPathsAreTheOnesLocked) {
   CurrentDirectoryGuard here;
   ASSERT_EQ(chdir(main_dir.c_str()), 0);
   Dos dos(RealFileSystem(), SystemClock(), DriveMap());
-  const std::vector<std::string> both = {Canonical(main_dir + "/DATA"), Canonical(main_dir + "/MSGS")};
+  const std::vector<std::string> both = {Canonical(main_dir + "/DATA"),
+                                         Canonical(main_dir + "/MSGS")};
   auto got = [&dos](const Layout* named) {
     std::vector<std::string> dirs;
     for (const std::string& dir : DataDirectories(dos, named)) dirs.push_back(Canonical(dir));

@@ -9,8 +9,8 @@
 #include "import/users_file.h"
 #include "runtime/ascii.h"
 #include "runtime/ctrl_break.h"
-#include "screen/colors.h"
 #include "screen/color_codes.h"
+#include "screen/colors.h"
 #include "screen/screen_helpers.h"
 
 namespace mrl {
@@ -278,7 +278,7 @@ void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver)
   con.WriteNumber(s.AreaCount);
 
   run.log.WriteLogLine('+', "Processed " + s.NameField + "  " + std::to_string(size) +
-                               " bytes in   " + WithoutCodes(s.Area.AreaName()));
+                                " bytes in   " + WithoutCodes(s.Area.AreaName()));
   upload->Close();
 }
 

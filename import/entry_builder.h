@@ -35,5 +35,4 @@ std::string LookUpUserName(RunContext& run, int16_t n);
 // Every form feed becomes a NUL; the length stays.
 void StripFormFeeds(std::string& text);
 
-
 }  // namespace mrl

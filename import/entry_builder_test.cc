@@ -14,7 +14,9 @@ namespace mrl {
 namespace {
 
 TEST(StripFormFeeds, KeepsLength) {
-  std::string s = "a\x0C" "b\x0C";
+  std::string s =
+      "a\x0C"
+      "b\x0C";
   StripFormFeeds(s);
   EXPECT_EQ(s, std::string("a\0b\0", 4));
 }
@@ -37,7 +39,8 @@ RunContext& ReadNewEntry(ImportFixture& f, const std::string& listing, size_t si
   return run;
 }
 
-Built BuildOne(ImportFixture& f, const std::string& listing, size_t size, const std::string& args = "") {
+Built BuildOne(ImportFixture& f, const std::string& listing, size_t size,
+               const std::string& args = "") {
   RunContext& run = ReadNewEntry(f, listing, size);
   run.state.UploaderArgument = args;
   BuildEntry(run);
@@ -88,7 +91,10 @@ TEST(BuildEntry, SizesAndPoints) {
     uint8_t tail;
     uint16_t blocks;
   } cases[] = {
-      {1000, 1, 0, 104, 7}, {300000, 2, 146, 96, 2343}, {0, 1, 0, 0, 0}, {5000, 0, 0, 8, 39},
+      {1000, 1, 0, 104, 7},
+      {300000, 2, 146, 96, 2343},
+      {0, 1, 0, 0, 0},
+      {5000, 0, 0, 8, 39},
   };
   for (const auto& c : cases) {
     ImportFixture f;
@@ -108,8 +114,8 @@ TEST(BuildEntry, UploaderFallsBackToRecordOne) {
     int16_t num;
     std::string name;
   } cases[] = {
-      {"", 40, 1, "Sam Sysop"},    {"250", 40, 250, "Sam Sysop"}, {"40", 40, 40, "Sam Sysop"},
-      {"39", 40, 39, "User 39"},   {"-3", 40, -3, "Sam Sysop"},   {"0", 40, 0, "User 0"},
+      {"", 40, 1, "Sam Sysop"},  {"250", 40, 250, "Sam Sysop"}, {"40", 40, 40, "Sam Sysop"},
+      {"39", 40, 39, "User 39"}, {"-3", 40, -3, "Sam Sysop"},   {"0", 40, 0, "User 0"},
   };
   for (const auto& c : cases) {
     ImportFixture f;
@@ -169,9 +175,15 @@ TEST(BuildEntry, ExtendedRecordCreatedTwiceOrAppended) {
 TEST(BuildEntry, ListingFormFeedsStayInExtendedOnlyTheDescriptionIsCleaned) {
   ImportFixture f;
   f.SetUpArea({});
-  Built b = BuildOne(f, "FOO.ZIP      a\x0C" "b\r\n + c\x0C" "d\r\n", 10);
+  Built b = BuildOne(f,
+                     "FOO.ZIP      a\x0C"
+                     "b\r\n + c\x0C"
+                     "d\r\n",
+                     10);
   EXPECT_EQ(b.entry.Description(), std::string("a\0b", 3));
-  EXPECT_EQ(b.extended[1].ExtLine(1), "c\x0C" "d");
+  EXPECT_EQ(b.extended[1].ExtLine(1),
+            "c\x0C"
+            "d");
 }
 
 TEST(BuildEntry, CarriesTheBbsBytesOfTheLastRecordRead) {

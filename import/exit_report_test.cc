@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/import_fixture.h"
 #include "import/morlend_app.h"
 #include "runtime/ctrl_break.h"
 #include "testing/faulty_file_system.h"
+#include "testing/import_fixture.h"
 
 namespace mrl {
 namespace {
@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 // arriving then would; the next operation raises it.
 class BreakOnOpen : public ForwardingFileSystem {
  public:
-  BreakOnOpen(FileSystem& inner, std::string name) : ForwardingFileSystem(inner), name_(std::move(name)) {}
+  BreakOnOpen(FileSystem& inner, std::string name)
+      : ForwardingFileSystem(inner), name_(std::move(name)) {}
   int Open(const std::string& path, OpenMode mode, std::unique_ptr<HostFile>* file) override {
     const int result = inner_.Open(path, mode, file);
     if (path.ends_with(name_)) RequestBreak();
@@ -101,8 +102,10 @@ TEST(ExitReport, CtrlBreakDuringTheAreaLoop) {
   BreakOnOpen breaking(RealFileSystem(), "FILES.BBS");
   Outcome o = RunOn(f, breaking);
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.log, (std::vector<std::string>{"X|Ctrl-Break Abort", "~|0 file(s) uploaded and 0 duplicate(s)."}));
-  EXPECT_NE(ScreenText(f).find("Morlend detected run-time error 255 at 0000:0000."), std::string::npos);
+  EXPECT_EQ(o.log, (std::vector<std::string>{"X|Ctrl-Break Abort",
+                                             "~|0 file(s) uploaded and 0 duplicate(s)."}));
+  EXPECT_NE(ScreenText(f).find("Morlend detected run-time error 255 at 0000:0000."),
+            std::string::npos);
   EXPECT_FALSE(o.mailed);
   EXPECT_TRUE(fs::exists(f.root() + "/FILES/FILES.BBS"));
 }

@@ -17,7 +17,8 @@ std::string HostPathFor(Dos& dos, const std::string& dos_name) {
   if (result != 0) return dos_name;
   if (!host.empty() && host[0] != '/') {
     std::string cwd;
-    if (dos.fs().GetCurrentDirectory(&cwd) == 0) host = cwd + (cwd.ends_with('/') ? "" : "/") + host;
+    if (dos.fs().GetCurrentDirectory(&cwd) == 0)
+      host = cwd + (cwd.ends_with('/') ? "" : "/") + host;
   }
   return host;
 }
@@ -45,8 +46,8 @@ std::string FailureLine(Dos& dos, const std::string& file_name, const ExitState&
   const std::optional<char> drive = DosDriveOf(file_name);
   if (drive && !dos.drives().HostDirectory(*drive)) {
     const char letter = *drive;
-    return line + file_name + ": drive " + letter + ": is not mapped to a host directory; give --drive " +
-           letter + "=DIR (" + number + ")";
+    return line + file_name + ": drive " + letter +
+           ": is not mapped to a host directory; give --drive " + letter + "=DIR (" + number + ")";
   }
   return line + HostPathFor(dos, file_name) + ": " + FailureCause(failure.code) + " (" + number +
          " at " + FormatLocation(failure.where) + ")";

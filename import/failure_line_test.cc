@@ -21,8 +21,9 @@ TEST(FailureLine, NamesTheHostPathOrTheMissingDrive) {
   drives.Map('D', tmp.path());
   Dos dos(RealFileSystem(), SystemClock(), drives);
   const ExitState missing{dos::kFileNotFound, ErrorLocation{1, 0x42}};
-  EXPECT_EQ(FailureLine(dos, "MORLEND.CFG", missing),
-            "morlend: " + tmp.path() + "/MORLEND.CFG: file not found (run-time error 2 at 0001:0042)");
+  EXPECT_EQ(
+      FailureLine(dos, "MORLEND.CFG", missing),
+      "morlend: " + tmp.path() + "/MORLEND.CFG: file not found (run-time error 2 at 0001:0042)");
   // Found ignoring case, through a mapped drive.
   EXPECT_EQ(FailureLine(dos, "D:\\DATA\\SCHEME.DAT", ExitState{dos::kAccessDenied, {}}),
             "morlend: " + tmp.path() +

@@ -179,8 +179,8 @@ ListingVerdict ReadListingEntry(RunContext& run) {
   if (carried) {
     // Anything before the carried character on its line was passed over.
     s.EntryIndented = listing.Offset() - 1 > s.EntryStart;
-    s.NameField = std::string(1, static_cast<char>(s.CarriedChar)) +
-                  listing.ReadString(kNameFieldWidth - 1);
+    s.NameField =
+        std::string(1, static_cast<char>(s.CarriedChar)) + listing.ReadString(kNameFieldWidth - 1);
   } else {
     s.NameField = listing.ReadString(kNameFieldWidth);
   }

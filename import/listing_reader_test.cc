@@ -22,8 +22,11 @@ TEST(NormaliseName, PadsNameAndExtension) {
       {"README", "README      "},        // no dot: padded as it is
       {"", "            "},
       {".ZIP", "        .ZIP"},
-      {"X.ARJ  extra", "X       .ARJ"},   // extension is the 4 chars from the dot
-      {"\x84" "b.zip", "\x84" "B      .ZIP"},
+      {"X.ARJ  extra", "X       .ARJ"},  // extension is the 4 chars from the dot
+      {"\x84"
+       "b.zip",
+       "\x84"
+       "B      .ZIP"},
   };
   for (const auto& c : cases) EXPECT_EQ(NormaliseName(c.field), c.want) << c.field;
 }
@@ -103,7 +106,8 @@ TEST(SplitDescription, FourLinesAtMostRestDropped) {
 TEST(FileNameOnDisk, DropsTrailingBlanksAndRefusesEscapes) {
   EXPECT_EQ(FileNameOnDisk("FOO.ZIP     "), "FOO.ZIP");
   EXPECT_EQ(FileNameOnDisk(" A B "), " A B");
-  for (const std::string& bad : std::vector<std::string>{"..\\X.ZIP", "../X.ZIP", "C:X.ZIP", "SUB\\X.ZIP", "A/B", "..", std::string("A\0B", 3)}) {
+  for (const std::string& bad : std::vector<std::string>{
+           "..\\X.ZIP", "../X.ZIP", "C:X.ZIP", "SUB\\X.ZIP", "A/B", "..", std::string("A\0B", 3)}) {
     EXPECT_EQ(FileNameOnDisk(bad), "") << bad;
   }
 }
@@ -164,8 +168,10 @@ TEST(ReadListingEntry, LineShapes) {
       {"name alone", "FOO.ZIP\r\n", ListingVerdict::kNew, "FOO.ZIP", " "},
       {"name at end of file", "FOO.ZIP", ListingVerdict::kNew, "FOO.ZIP", " "},
       {"lower case", "foo.zip      tiny\r\n", ListingVerdict::kNew, "foo.zip     ", "tiny"},
-      {"name runs into text", "FOO.ZIP Some text\r\n", ListingVerdict::kMissing, "FOO.ZIP Some", "text"},
-      {"NUL blanks skipped", std::string("FOO.ZIP     \0\0 x\r\n", 18), ListingVerdict::kNew, "FOO.ZIP     ", "x"},
+      {"name runs into text", "FOO.ZIP Some text\r\n", ListingVerdict::kMissing, "FOO.ZIP Some",
+       "text"},
+      {"NUL blanks skipped", std::string("FOO.ZIP     \0\0 x\r\n", 18), ListingVerdict::kNew,
+       "FOO.ZIP     ", "x"},
       {"bare LF ends the line", "FOO.ZIP      a\nb\r\n", ListingVerdict::kNew, "FOO.ZIP     ", "a"},
       {"name alone, bare LF", "FOO.ZIP\n", ListingVerdict::kNew, "FOO.ZIP", " "},
       {"path in name", "..\\FOO.ZIP   x\r\n", ListingVerdict::kMissing, "..\\FOO.ZIP  ", "x"},
@@ -190,13 +196,21 @@ TEST(ReadContinuationLines, MarkerRules) {
     bool mark;
     uint8_t carried;
   } cases[] = {
-            // At the end the scan stops on the last line feed, which is carried.
+      // At the end the scan stops on the last line feed, which is carried.
       {"marker and blank dropped", "  + one\r\n", {"one", "", "", ""}, true, '\n'},
       {"quoted marker", " > >+ two\r\n", {"two", "", "", ""}, true, '\n'},
       {"no continuation", "NEXT.ZIP x\r\n", {"", "", "", ""}, false, 'N'},
       {"bare marker keeps next entry", "+\r\nNEXT.ZIP x\r\n", {"", "", "", ""}, true, 'N'},
-      {"fifth line dropped", "+ 1\r\n+ 2\r\n+ 3\r\n+ 4\r\n+ 5\r\nN", {"1", "2", "3", "4"}, true, 'N'},
-      {"cut to 50", "+ " + std::string(60, 'z') + "\r\n", {std::string(50, 'z'), "", "", ""}, true, '\n'},
+      {"fifth line dropped",
+       "+ 1\r\n+ 2\r\n+ 3\r\n+ 4\r\n+ 5\r\nN",
+       {"1", "2", "3", "4"},
+       true,
+       'N'},
+      {"cut to 50",
+       "+ " + std::string(60, 'z') + "\r\n",
+       {std::string(50, 'z'), "", "", ""},
+       true,
+       '\n'},
   };
   for (const auto& c : cases) {
     ImportFixture f;
@@ -217,7 +231,8 @@ TEST(ReadContinuationLines, FillFromLineOneOverTheSplit) {
   ImportFixture f;
   f.SetUpArea({});
   f.AddUpload("FOO.ZIP", 3);
-  const std::string text = std::string(40, 'a') + " " + std::string(45, 'b') + " " + std::string(10, 'c');
+  const std::string text =
+      std::string(40, 'a') + " " + std::string(45, 'b') + " " + std::string(10, 'c');
   f.WriteListing("FOO.ZIP      " + text + "\r\n + cont\r\n");
   RunContext& run = f.OpenListing();
   ASSERT_EQ(ReadListingEntry(run), ListingVerdict::kNew);

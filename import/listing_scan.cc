@@ -20,7 +20,8 @@ bool IsEightDotThree(std::string_view name) {
 
 ListingScan ScanListing(std::string_view bytes, uint8_t ext_desc_char) {
   ListingScan scan;
-  if (const size_t end = bytes.find(kCtrlZ); end != std::string_view::npos) bytes = bytes.substr(0, end);
+  if (const size_t end = bytes.find(kCtrlZ); end != std::string_view::npos)
+    bytes = bytes.substr(0, end);
   int line = 1;
   size_t line_start = 0;
   size_t valid = 0;

@@ -9,10 +9,10 @@ TEST(ListingScan, EightDotThreeNames) {
   const struct {
     const char* name;
     bool fits;
-  } cases[] = {{"FOO.ZIP", true},       {"ABCDEFGH.ZIP", true}, {"README", true},
-               {"A.B", true},           {"ABCDEFGHI", false},   {"ABCDEFGHI.ZIP", false},
-               {"FOO.ZIPX", false},     {"A.B.C", false},       {".ZIP", false},
-               {"verylongfilename.zip", false}, {"", false}};
+  } cases[] = {
+      {"FOO.ZIP", true},    {"ABCDEFGH.ZIP", true},          {"README", true},    {"A.B", true},
+      {"ABCDEFGHI", false}, {"ABCDEFGHI.ZIP", false},        {"FOO.ZIPX", false}, {"A.B.C", false},
+      {".ZIP", false},      {"verylongfilename.zip", false}, {"", false}};
   for (const auto& c : cases) EXPECT_EQ(IsEightDotThree(c.name), c.fits) << c.name;
 }
 

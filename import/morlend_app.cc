@@ -38,26 +38,25 @@ void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOpti
                          "show what a run would do and the traps it would meet,\n"
                          "writing nothing (status 0 no trap, 1 a trap)",
                          [options] { options->check = true; });
-  command_line.AddValue("report", 0, "FILE",
-                        "write a JSON report of the run (or the check) to FILE\n"
-                        "(\"-\": stdout; a pipe or device is written straight)",
-                        CommandLine::NonEmpty("--report needs the name of the file to write",
-                                              &options->report));
+  command_line.AddValue(
+      "report", 0, "FILE",
+      "write a JSON report of the run (or the check) to FILE\n"
+      "(\"-\": stdout; a pipe or device is written straight)",
+      CommandLine::NonEmpty("--report needs the name of the file to write", &options->report));
   command_line.AddValue("layout", 0, "NAME",
                         "the BBS's record layout: pre, y2ka2, 1.20, 1.20h or 1.40\n"
                         "(1.35 too), for a tree whose files do not tell it",
                         [options](const std::string& value, std::string* error) {
-    options->layout = LayoutNamed(value == "1.35" ? "1.40" : value);
-    if (options->layout == nullptr) {
-      *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
-      return false;
-    }
-    return true;
-  });
-  command_line.AddValue("archiver-timeout", 0, "SECONDS",
-                        "end an archiver still running after SECONDS (default 60)",
-                        CommandLine::IntInRange(1, 86400, "seconds",
-                                                &options->archiver_timeout_seconds));
+                          options->layout = LayoutNamed(value == "1.35" ? "1.40" : value);
+                          if (options->layout == nullptr) {
+                            *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
+                            return false;
+                          }
+                          return true;
+                        });
+  command_line.AddValue(
+      "archiver-timeout", 0, "SECONDS", "end an archiver still running after SECONDS (default 60)",
+      CommandLine::IntInRange(1, 86400, "seconds", &options->archiver_timeout_seconds));
 }
 
 RunOutcome RunMorlend(Dos& dos, Console& console, const std::vector<std::string>& arguments,

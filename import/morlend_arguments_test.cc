@@ -31,8 +31,8 @@ TEST(UploaderNumber, WholeNumbersOnly) {
   struct Case {
     const char* arg;
     int16_t n;
-  } cases[] = {{"", 1},     {"7", 7},     {"-3", -3},     {"250", 250}, {"NEW.LST", 1},
-               {"7x", 1},   {"32767", 32767}, {"40000", 1}, {"-32768", -32768}, {" 5", 5}};
+  } cases[] = {{"", 1},   {"7", 7},         {"-3", -3},   {"250", 250},       {"NEW.LST", 1},
+               {"7x", 1}, {"32767", 32767}, {"40000", 1}, {"-32768", -32768}, {" 5", 5}};
   for (const auto& c : cases) EXPECT_EQ(UploaderNumberFrom(c.arg), c.n) << c.arg;
 }
 

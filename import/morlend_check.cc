@@ -62,24 +62,29 @@ void AddListingDuplicates(const RunRecorder& recorder, std::vector<Trap>& traps)
     std::map<std::string, int> seen;
     for (const EntryEvent& e : a.entries) {
       if (e.verdict != EntryVerdict::kNew || ++seen[e.entry_name] != 2) continue;
-      traps.push_back({"duplicate-in-listing",
-                       "Listing " + a.area.listing + " of area " + std::to_string(a.area.number) + " \"" +
-                           WithoutCodes(a.area.record.AreaName()) + "\" names " +
-                           DisplayEntryName(e.entry_name) +
-                           " more than once: a run imports it once for each line. Remove the extra lines."});
+      traps.push_back(
+          {"duplicate-in-listing",
+           "Listing " + a.area.listing + " of area " + std::to_string(a.area.number) + " \"" +
+               WithoutCodes(a.area.record.AreaName()) + "\" names " +
+               DisplayEntryName(e.entry_name) +
+               " more than once: a run imports it once for each line. Remove the extra lines."});
     }
   }
 }
 
 std::string FailureTrapText(uint16_t code, ErrorLocation where, const std::string& file) {
-  if (code == dos::kCtrlBreak) return "The check was stopped by Ctrl-Break before it had read everything.";
+  if (code == dos::kCtrlBreak)
+    return "The check was stopped by Ctrl-Break before it had read everything.";
   std::string text = "A run would end with run-time error " + std::to_string(code) + " at " +
-                     FormatLocation(where) + " (" + (file.empty() ? "" : file + ": ") + FailureCause(code) + "): ";
+                     FormatLocation(where) + " (" + (file.empty() ? "" : file + ": ") +
+                     FailureCause(code) + "): ";
   switch (code) {
     case dos::kFileNotFound: return text + "create it or correct the path that names it.";
     case dos::kPathNotFound: return text + "correct the path, or map its drive with --drive.";
-    case dos::kAccessDenied: return text + "make it writable, or set the area's CD-ROM flag for a read-only medium.";
-    case dos::kReadPastEnd: return text + "it is shorter than one record; restore it from a backup.";
+    case dos::kAccessDenied:
+      return text + "make it writable, or set the area's CD-ROM flag for a read-only medium.";
+    case dos::kReadPastEnd:
+      return text + "it is shorter than one record; restore it from a backup.";
     default: return text + "see the traps above.";
   }
 }
@@ -92,15 +97,15 @@ void PrintCheckAreas(const RunRecorder& recorder, std::ostream& out) {
         << (a.area.record.IsCdRom() ? "  [CD-ROM]" : "") << "\n";
     out << "  " << a.area.dir_file << ", listing " << a.area.listing << "\n";
     if (a.outcome == AreaOutcome::kNoListing) {
-      out << "  No files: " << (a.area.record.IsCdRom() ? "a CD-ROM area already imported" : "no listing")
-          << "\n";
+      out << "  No files: "
+          << (a.area.record.IsCdRom() ? "a CD-ROM area already imported" : "no listing") << "\n";
       continue;
     }
     for (const EntryEvent& e : a.entries) {
       out << "  " << Padded(VerdictName(e.verdict), 10) << " ";
       if (e.verdict == EntryVerdict::kNew) {
-        out << Padded(DisplayEntryName(e.entry_name), 12) << "  " << Padded(SourceName(e.source), 11) << "  "
-            << e.description;
+        out << Padded(DisplayEntryName(e.entry_name), 12) << "  "
+            << Padded(SourceName(e.source), 11) << "  " << e.description;
         if (e.archiver) out << "\n             archiver: " << ArchiverOutcomeText(*e.archiver);
       } else {
         out << DisplayEntryName(e.entry_name);

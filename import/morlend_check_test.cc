@@ -61,8 +61,10 @@ TEST(MorlendCheck, CleanTreeHasNoTrapAndStatus0) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(r.traps.empty()) << r.out;
   EXPECT_NE(r.out.find("No traps found.\n"), std::string::npos);
-  EXPECT_NE(r.out.find("  new        FOO.ZIP       listing      First file\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("A run would import 1 file(s), with 0 duplicate(s) and 0 missing.\n"), std::string::npos);
+  EXPECT_NE(r.out.find("  new        FOO.ZIP       listing      First file\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("A run would import 1 file(s), with 0 duplicate(s) and 0 missing.\n"),
+            std::string::npos);
   EXPECT_EQ(r.report["mode"], "check");
   EXPECT_TRUE(r.report["traps"].empty());
 
@@ -242,7 +244,9 @@ const TrapCase kTrapCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MorlendCheckTraps, ::testing::ValuesIn(kTrapCases),
-                         [](const ::testing::TestParamInfo<TrapCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<TrapCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // The check takes the run's own decisions: the same verdicts, texts and
 // sources that the real run then reports, and it writes nothing.

@@ -57,7 +57,8 @@ void RunDriver::Start(const std::vector<std::string>& arguments) {
       s.RunnerReady = run_.runner->InitRunner(chain_, kSwapFileName);
     }
     // The check reports its own way and leaves no log line or mail.
-    if (!run_.read_only) chain_.Install([this](ExitState& exit_state) { ExitReport(run_, exit_state); });
+    if (!run_.read_only)
+      chain_.Install([this](ExitState& exit_state) { ExitReport(run_, exit_state); });
     run_.log.OpenRunLog();
   }
   CheckBreak();
@@ -94,7 +95,8 @@ void RunDriver::ProcessArea() {
   OpenAreaFile();
   const RunState& s = run_.state;
   const std::string listing_name = s.Area.DownloadPath() + s.ListingName;
-  if (run_.observer) run_.observer->AreaStarted({s.AreaNumber, s.Area, s.DirFile->name(), listing_name});
+  if (run_.observer)
+    run_.observer->AreaStarted({s.AreaNumber, s.Area, s.DirFile->name(), listing_name});
   ShowAreaLine();
   CollectKnownNames();
   const bool due = ListingDue(listing_name);
@@ -104,7 +106,8 @@ void RunDriver::ProcessArea() {
     ShowNoFiles();
   }
   EndArea();
-  if (run_.observer) run_.observer->AreaEnded(due ? AreaOutcome::kImported : AreaOutcome::kNoListing);
+  if (run_.observer)
+    run_.observer->AreaEnded(due ? AreaOutcome::kImported : AreaOutcome::kNoListing);
 }
 
 void RunDriver::ResetArea() {
@@ -173,8 +176,8 @@ bool RunDriver::ListingDue(const std::string& listing_name) {
   const bool due = s.Area.IsCdRom() ? s.FirstKnownBlank : RecordFileOpens(run_.dos, listing_name);
   if (due && run_.log.IsTheLog(listing_name)) {
     // Read while appended to, it would never end.
-    run_.log.WriteLogLine('-', "Failed   " + listing_name + " is " + kRunLogName +
-                                   " itself: not read.");
+    run_.log.WriteLogLine('-',
+                          "Failed   " + listing_name + " is " + kRunLogName + " itself: not read.");
     return false;
   }
   return due;

@@ -34,7 +34,6 @@ RunOutcome RunAll(ImportFixture& f, const std::vector<std::string>& args = {}) {
   return out;
 }
 
-
 TEST(RunDriver, ImportsTheExampleListing) {
   ImportFixture f;
   f.WriteExampleBbs(1234, 300000);
@@ -89,11 +88,11 @@ TEST(RunDriver, AreaLineColumnsAndColours) {
   ASSERT_EQ(RunAll(f).status, 0);
   EXPECT_EQ(f.Row(4), "Processing:                Utilities! - No files");
   EXPECT_EQ(f.console().At(28, 4).ch, 'U');
-  EXPECT_EQ(f.console().At(28, 4).attr, 0x0E);        // |14 on black
+  EXPECT_EQ(f.console().At(28, 4).attr, 0x0E);                     // |14 on black
   EXPECT_EQ(f.console().At(34, 4).attr, f.scheme.SchemeColor(4));  // ^3
-  EXPECT_EQ(f.console().At(1, 4).attr, 0x03);         // "Processing: " cyan
-  EXPECT_EQ(f.console().At(38, 4).attr, 0x0E);        // " - " yellow
-  EXPECT_EQ(f.console().At(41, 4).attr, 0x0B);        // "No files" light cyan
+  EXPECT_EQ(f.console().At(1, 4).attr, 0x03);                      // "Processing: " cyan
+  EXPECT_EQ(f.console().At(38, 4).attr, 0x0E);                     // " - " yellow
+  EXPECT_EQ(f.console().At(41, 4).attr, 0x0B);                     // "No files" light cyan
   EXPECT_EQ(f.Row(5), "Processing: ABCDEFGHIJKLMNOPQRSTUVWXY - No files");
   // The areas' .DIR files were created empty.
   EXPECT_TRUE(Exists(f.root() + "/DATA/TEN.DIR"));
@@ -290,18 +289,29 @@ struct StartFailure {
 
 TEST(RunDriver, StartFailuresEndTheRunBeforeAnyArea) {
   const StartFailure cases[] = {
-      {"no MORLEND.CFG", [](ImportFixture& f) { fs::remove(f.root() + "/MORLEND.CFG"); }, 2, "MORLEND.CFG"},
-      {"no RENEGADE.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/RENEGADE.DAT"); }, 2, "RENEGADE.DAT"},
-      {"no SCHEME.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/DATA/SCHEME.DAT"); }, 2, "DATA\\SCHEME.DAT"},
-      {"no FBASES.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/DATA/FBASES.DAT"); }, 2, "DATA\\FBASES.DAT"},
-      {"short MORLEND.CFG", [](ImportFixture& f) { WriteFileBytes(f.root() + "/MORLEND.CFG", "x"); }, 100, ""},
-      {"short RENEGADE.DAT", [](ImportFixture& f) { WriteFileBytes(f.root() + "/RENEGADE.DAT", std::string(9470, 0)); }, 100, ""},
-      {"short SCHEME.DAT", [](ImportFixture& f) { WriteFileBytes(f.root() + "/DATA/SCHEME.DAT", ""); }, 100, ""},
-      {"incomplete only area", [](ImportFixture& f) { WriteFileBytes(f.root() + "/DATA/FBASES.DAT", "partial"); }, 100, ""},
-      {"DataPath without backslash", [](ImportFixture& f) {
+      {"no MORLEND.CFG", [](ImportFixture& f) { fs::remove(f.root() + "/MORLEND.CFG"); }, 2,
+       "MORLEND.CFG"},
+      {"no RENEGADE.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/RENEGADE.DAT"); }, 2,
+       "RENEGADE.DAT"},
+      {"no SCHEME.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/DATA/SCHEME.DAT"); }, 2,
+       "DATA\\SCHEME.DAT"},
+      {"no FBASES.DAT", [](ImportFixture& f) { fs::remove(f.root() + "/DATA/FBASES.DAT"); }, 2,
+       "DATA\\FBASES.DAT"},
+      {"short MORLEND.CFG",
+       [](ImportFixture& f) { WriteFileBytes(f.root() + "/MORLEND.CFG", "x"); }, 100, ""},
+      {"short RENEGADE.DAT",
+       [](ImportFixture& f) { WriteFileBytes(f.root() + "/RENEGADE.DAT", std::string(9470, 0)); },
+       100, ""},
+      {"short SCHEME.DAT",
+       [](ImportFixture& f) { WriteFileBytes(f.root() + "/DATA/SCHEME.DAT", ""); }, 100, ""},
+      {"incomplete only area",
+       [](ImportFixture& f) { WriteFileBytes(f.root() + "/DATA/FBASES.DAT", "partial"); }, 100, ""},
+      {"DataPath without backslash",
+       [](ImportFixture& f) {
          f.general.SetDataPath("DATA");
          WriteFileBytes(f.root() + "/RENEGADE.DAT", RecordBytes(f.general));
-       }, 2, "DATASCHEME.DAT"},
+       },
+       2, "DATASCHEME.DAT"},
   };
   for (const auto& c : cases) {
     ImportFixture f;
@@ -311,7 +321,8 @@ TEST(RunDriver, StartFailuresEndTheRunBeforeAnyArea) {
     RunOutcome r = RunAll(f);
     EXPECT_EQ(r.status, 0) << c.what;
     ASSERT_GE(r.log.size(), 2u) << c.what;
-    EXPECT_TRUE(r.log[0].starts_with("X|Morlend detected run-time error " + std::to_string(c.code) + " at "))
+    EXPECT_TRUE(r.log[0].starts_with("X|Morlend detected run-time error " + std::to_string(c.code) +
+                                     " at "))
         << c.what << ": " << r.log[0];
     if (c.code == 2) {
       EXPECT_EQ(r.log[1], "X|" + c.named + " could not be found.") << c.what;
@@ -328,7 +339,8 @@ TEST(RunDriver, IncompleteLastAreaRecordFailsAfterTheWholeOnes) {
   f.WriteBbs({TestArea{}});
   f.AddUpload("FOO.ZIP", 10);
   f.WriteListing("FOO.ZIP      x\r\n");
-  WriteFileBytes(f.root() + "/DATA/FBASES.DAT", ReadFileBytes(f.root() + "/DATA/FBASES.DAT") + "partial");
+  WriteFileBytes(f.root() + "/DATA/FBASES.DAT",
+                 ReadFileBytes(f.root() + "/DATA/FBASES.DAT") + "partial");
   RunOutcome r = RunAll(f);
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.log.size(), 3u);
@@ -385,12 +397,16 @@ TEST(RunDriver, HostileListingsImportWhatTheyCan) {
     std::string listing;
     size_t imported;
   } cases[] = {
-      {"a 1 MB line", "FOO.ZIP      " + std::string(1 << 20, 'x') + "\r\nBAR.ZIP      after\r\n", 2},
+      {"a 1 MB line", "FOO.ZIP      " + std::string(1 << 20, 'x') + "\r\nBAR.ZIP      after\r\n",
+       2},
       {"NUL bytes", "FOO.ZIP\0\0\0\0\0 nul\0desc\r\nBAR.ZIP      ok\r\n"s, 1},
       {"no line ends", "FOO.ZIP      one long line without an end, BAR.ZIP      inside it", 1},
       {"bare line feeds", "FOO.ZIP      a\nBAR.ZIP      b\n", 2},
       {"only Ctrl-Z", "\x1A\x1A\x1A", 0},
-      {"Ctrl-Z mid-file", "FOO.ZIP      a\r\n\x1A" "BAR.ZIP      b\r\n", 1},
+      {"Ctrl-Z mid-file",
+       "FOO.ZIP      a\r\n\x1A"
+       "BAR.ZIP      b\r\n",
+       1},
       {"binary garbage", garbage, 0},
       {"garbage then entries", garbage.substr(0, 500) + "\r\nFOO.ZIP      late\r\n", 0},
   };
@@ -440,18 +456,27 @@ TEST(RunDriver, ListingLineEndsTable) {
                                  {"BAR     .ZIP", "Second file", {"more text", "last text"}},
                                  {"BAZ     .ZIP", " ", {}}};
   const Case cases[] = {
-      {"CR LF", "FOO.ZIP      First file\r\nBAR.ZIP      Second file\r\n             + more text\r\n"
-                "             + last text\r\nBAZ.ZIP\r\n", all},
-      {"LF only", "FOO.ZIP      First file\nBAR.ZIP      Second file\n             + more text\n"
-                  "             + last text\nBAZ.ZIP\n", all},
-      {"mixed", "FOO.ZIP      First file\nBAR.ZIP      Second file\r\n             + more text\n"
-                "             + last text\r\nBAZ.ZIP\n", all},
-      {"bare CR", "FOO.ZIP      First file\rBAR.ZIP      Second file\r             + more text\r"
-                  "             + last text\rBAZ.ZIP\r", all},
+      {"CR LF",
+       "FOO.ZIP      First file\r\nBAR.ZIP      Second file\r\n             + more text\r\n"
+       "             + last text\r\nBAZ.ZIP\r\n",
+       all},
+      {"LF only",
+       "FOO.ZIP      First file\nBAR.ZIP      Second file\n             + more text\n"
+       "             + last text\nBAZ.ZIP\n",
+       all},
+      {"mixed",
+       "FOO.ZIP      First file\nBAR.ZIP      Second file\r\n             + more text\n"
+       "             + last text\r\nBAZ.ZIP\n",
+       all},
+      {"bare CR",
+       "FOO.ZIP      First file\rBAR.ZIP      Second file\r             + more text\r"
+       "             + last text\rBAZ.ZIP\r",
+       all},
       {"LF, no end on the last line", "FOO.ZIP      First file\nBAZ.ZIP", {all[0], all[2]}},
       {"a name alone before the next", "BAZ.ZIP\nFOO.ZIP      First file\n", {all[2], all[0]}},
       {"a name alone, bare CR", "BAZ.ZIP\rFOO.ZIP      First file\r", {all[2], all[0]}},
-      {"a bare marker line", "BAR.ZIP      Second file\n             +\nFOO.ZIP      First file\n",
+      {"a bare marker line",
+       "BAR.ZIP      Second file\n             +\nFOO.ZIP      First file\n",
        {{"BAR     .ZIP", "Second file", {""}}, all[0]}},
   };
   for (const Case& c : cases) {
@@ -477,7 +502,8 @@ TEST(RunDriver, ListingLineEndsTable) {
       ASSERT_LT(static_cast<size_t>(dir[i].ExtPointer()), ext.size()) << c.what;
       for (size_t k = 0; k < 4; ++k) {
         const std::string want = k < c.want[i].ext.size() ? c.want[i].ext[k] : "";
-        EXPECT_EQ(ext[static_cast<size_t>(dir[i].ExtPointer())].ExtLine(static_cast<int>(k) + 1), want)
+        EXPECT_EQ(ext[static_cast<size_t>(dir[i].ExtPointer())].ExtLine(static_cast<int>(k) + 1),
+                  want)
             << c.what;
       }
     }
@@ -491,7 +517,8 @@ TEST(RunDriver, ListingThatIsTheLogIsNotRead) {
     ImportFixture f;
     f.WriteBbs({TestArea{}});
     f.AddUpload("FOO.ZIP", 10);
-    WriteFileBytes(f.root() + "/MORLEND.LOG", "FOO.ZIP      an old line that looks like an entry\r\n");
+    WriteFileBytes(f.root() + "/MORLEND.LOG",
+                   "FOO.ZIP      an old line that looks like an entry\r\n");
     const std::string listing = f.root() + "/FILES/FILES.BBS";
     ASSERT_EQ(hard ? link((f.root() + "/MORLEND.LOG").c_str(), listing.c_str())
                    : symlink("../MORLEND.LOG", listing.c_str()),

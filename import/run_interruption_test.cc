@@ -41,9 +41,10 @@ void MakeBbs(ImportFixture& f) {
   f.WriteListing(kExampleListing);
   f.AddUpload("BAZ.ZIP", 10, "MORE");
   f.AddUpload("QUX.ZIP", 20, "MORE");
-  f.WriteListing("BAZ.ZIP      Third\r\nQUX.ZIP      Fourth, long enough to be split into an "
-                 "extended line after fifty\r\n",
-                 "MORE");
+  f.WriteListing(
+      "BAZ.ZIP      Third\r\nQUX.ZIP      Fourth, long enough to be split into an "
+      "extended line after fifty\r\n",
+      "MORE");
 }
 
 std::vector<FileEntryRecord> Entries(const ImportFixture& f) {

@@ -83,7 +83,7 @@ void RunLog::WriteEmptyLine() { WriteWhole(std::string()); }
 
 void RunLog::WriteWrappedLogText(std::string_view area_name, std::string_view text) {
   std::string line = StartLogLine('X') + WithoutControlBytes(area_name) + " ";
-  long room = kWrapLastColumn - (kTextColumn + static_cast<long>(area_name.size())) ;
+  long room = kWrapLastColumn - (kTextColumn + static_cast<long>(area_name.size()));
   const std::string clean = WithoutControlBytes(text);
   std::string_view rest = clean;
   for (;;) {

@@ -36,7 +36,8 @@ TEST(RunLog, BlocksStampsAndWrapping) {
     // Fits after a 9-character area name: one line.
     log.WriteWrappedLogText("Utilities", "is a CD-ROM directory, but the CD-ROM flag is not on.");
     // A 30-character name leaves 35 columns: wrapped after a blank.
-    log.WriteWrappedLogText("^3An area with a long name...", "is a CD-ROM directory, but the CD-ROM flag is not on.");
+    log.WriteWrappedLogText("^3An area with a long name...",
+                            "is a CD-ROM directory, but the CD-ROM flag is not on.");
     log.Close();
   }
   EXPECT_EQ(f.LogText(),
@@ -56,7 +57,8 @@ TEST(RunLog, WrapNeverLoopsOnALongWord) {
   log.Close();
   const std::string text = f.LogText();
   EXPECT_NE(text.find(std::string(66, 'w')), std::string::npos);
-  for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+  for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
     if (text.compare(start, 1, "X") == 0 && text.compare(start + 12, 1, "n") != 0) {
       EXPECT_LE(end - start, 78u);
     }

@@ -43,8 +43,8 @@ struct ArchiverOutcome {
 
 struct EntryEvent {
   EntryVerdict verdict = EntryVerdict::kNew;
-  std::string name_field;  // the listing's name column as read
-  std::string entry_name;  // the padded .DIR form
+  std::string name_field;        // the listing's name column as read
+  std::string entry_name;        // the padded .DIR form
   std::optional<uint32_t> size;  // new entries: the upload's size
   // New entries: what the .DIR record and EXTENDED.DAT get (code page 437);
   // extended is empty when the entry points to no extended record.

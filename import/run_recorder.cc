@@ -81,7 +81,9 @@ int RunRecorder::Count(EntryVerdict verdict) const {
 bool RunRecorder::ExtendedNeeded() const {
   for (const RecordedArea& a : areas_) {
     for (const EntryEvent& e : a.entries) {
-      if (e.verdict == EntryVerdict::kNew && (!e.extended.empty() || e.source == TextSource::kFileId)) return true;
+      if (e.verdict == EntryVerdict::kNew &&
+          (!e.extended.empty() || e.source == TextSource::kFileId))
+        return true;
     }
   }
   return false;

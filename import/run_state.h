@@ -34,8 +34,8 @@ struct RunState {
   ConfigRecord Config;
   GeneralRecord General;
   SchemeRecord Scheme;
-  FileAreaRecord Area;          // the last one read; empty before the first
-  int AreaNumber = 0;           // its place in FBASES.DAT, 1 for the first
+  FileAreaRecord Area;  // the last one read; empty before the first
+  int AreaNumber = 0;   // its place in FBASES.DAT, 1 for the first
 
   // Receives every .DIR record read and is then filled in for each new
   // entry, so bytes nobody sets carry over as the BBS expects.

@@ -102,14 +102,16 @@ void SendSysOpNotice(RunContext& run) {
 
   WriteRecord(header_file, header);
   header_file.Close();
-  text_file.WriteBlock(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  text_file.WriteBlock(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   text_file.Close();
 
   RecordFile users = UsersFile(run);
   if (users.TryOpen() != 0) return;
   users.Seek(1);
   ReadRecord(users, sysop);
-  if (sysop.MailWaiting() < kMailWaitingMax) sysop.SetMailWaiting(static_cast<uint8_t>(sysop.MailWaiting() + 1));
+  if (sysop.MailWaiting() < kMailWaitingMax)
+    sysop.SetMailWaiting(static_cast<uint8_t>(sysop.MailWaiting() + 1));
   users.Seek(1);
   WriteRecord(users, sysop);
   users.Close();

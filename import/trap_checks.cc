@@ -146,7 +146,8 @@ class TrapFinder {
     for (size_t i = 0; i < areas_.size(); ++i) CheckArea(i);
     CheckWritable(kRunLogName, "a run ends at once with error 5");
     if (scope_.extended_needed) {
-      CheckWritable(data_path + "EXTENDED.DAT", "a run ends with error 5 at the first extended description");
+      CheckWritable(data_path + "EXTENDED.DAT",
+                    "a run ends with error 5 at the first extended description");
     }
     if (search_) CheckStaleFileId();
     return std::move(traps_);
@@ -156,7 +157,8 @@ class TrapFinder {
   void Add(const char* kind, std::string text) { traps_.push_back({kind, std::move(text)}); }
 
   std::string AreaWhat(size_t i, const std::string& what) const {
-    return what + " of area " + std::to_string(i + 1) + " " + Quoted(WithoutCodes(areas_[i].AreaName()));
+    return what + " of area " + std::to_string(i + 1) + " " +
+           Quoted(WithoutCodes(areas_[i].AreaName()));
   }
 
   // The path names a drive no --drive maps (its trap is the drive's own).
@@ -201,8 +203,8 @@ class TrapFinder {
                               (status.read_only ? "read-only" : "no write permission") +
                               "): " + consequence + ". Make it writable (chmod u+w).");
     } else {
-      Add("cannot-write", name + " does not exist and its directory takes no new file: " + consequence +
-                              ". Make the directory writable.");
+      Add("cannot-write", name + " does not exist and its directory takes no new file: " +
+                              consequence + ". Make the directory writable.");
     }
   }
 
@@ -234,13 +236,14 @@ class TrapFinder {
       }
       if (fault.empty()) continue;
       std::string text = std::string(k.field) + " " + (k.path.empty() ? "" : k.path + " ") + fault +
-                         ": FILE_ID.DIZ is never read from " + k.uploads + " uploads, which keep the listing's text. ";
+                         ": FILE_ID.DIZ is never read from " + k.uploads +
+                         " uploads, which keep the listing's text. ";
       const std::string instead = FrontEnd(k.program);
       if (!instead.empty()) {
         text += "Set it to " + instead + " (mrlcfg, option " + k.option + ").";
       } else {
-        text += "Build the installation's front-ends and set it to their " + std::string(k.program) +
-                " (mrlcfg, option " + k.option + ").";
+        text += "Build the installation's front-ends and set it to their " +
+                std::string(k.program) + " (mrlcfg, option " + k.option + ").";
       }
       Add("archiver", text);
     }
@@ -289,14 +292,16 @@ class TrapFinder {
       if (listing_there && file.status.read_only) {
         Add("read-only-download",
             "Listing " + listing + " of " + area_text +
-                " is read-only, but the area's CD-ROM flag is off: a run takes it for absent and imports "
+                " is read-only, but the area's CD-ROM flag is off: a run takes it for absent and "
+                "imports "
                 "none of its files. Set the area's CD-ROM flag, or make the listing writable.");
       } else if (!TakesEntries(download)) {
         Add("read-only-download",
             "Download directory " + download + " of " + area_text +
                 " is read-only, but the area's CD-ROM flag is off: a run imports " +
                 (listing_there ? "the listing" : "a listing put there") +
-                ", then fails with error 5 deleting it (and imports it again next time). Set the area's "
+                ", then fails with error 5 deleting it (and imports it again next time). Set the "
+                "area's "
                 "CD-ROM flag, or make the directory writable.");
       }
     }
@@ -316,12 +321,13 @@ class TrapFinder {
                  listing, scan.utf8_lines);
     }
     if (scan.bare_line_feeds > 0) {
-      Add("line-ends",
-          "Listing " + listing + " of " + area_text + " has " + std::to_string(scan.bare_line_feeds) +
-              " line(s) ending in a bare line feed (the first on line " +
-              std::to_string(scan.bare_line_feed_first_line) +
-              "): this host ends a line there, DOS reads on into the next line. Give it CR LF line ends "
-              "(unix2dos) so every reader takes the same entries.");
+      Add("line-ends", "Listing " + listing + " of " + area_text + " has " +
+                           std::to_string(scan.bare_line_feeds) +
+                           " line(s) ending in a bare line feed (the first on line " +
+                           std::to_string(scan.bare_line_feed_first_line) +
+                           "): this host ends a line there, DOS reads on into the next line. Give "
+                           "it CR LF line ends "
+                           "(unix2dos) so every reader takes the same entries.");
     }
     const RecordedArea* read = RecordedListing(i, listing);
     if (!scan.utf8 && !scan.utf8_lines.empty()) {
@@ -530,9 +536,10 @@ class TrapFinder {
     if (OnUnmappedDrive(diz)) return;
     const Look look = LookUp(dos_, diz);
     if (look.error != 0 || !look.status.exists) return;
-    Add("stale-file-id", "The work directory " + work_directory_ +
-                             " holds a FILE_ID.DIZ left from earlier: a run takes it as the description of "
-                             "the first new file. Delete it.");
+    Add("stale-file-id",
+        "The work directory " + work_directory_ +
+            " holds a FILE_ID.DIZ left from earlier: a run takes it as the description of "
+            "the first new file. Delete it.");
   }
 
   Dos& dos_;
@@ -549,6 +556,8 @@ class TrapFinder {
 
 }  // namespace
 
-std::vector<Trap> FindTreeTraps(Dos& dos, const TrapScope& scope) { return TrapFinder(dos, scope).Run(); }
+std::vector<Trap> FindTreeTraps(Dos& dos, const TrapScope& scope) {
+  return TrapFinder(dos, scope).Run();
+}
 
 }  // namespace mrl

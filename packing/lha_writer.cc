@@ -27,17 +27,18 @@ std::string Extended(const std::vector<std::pair<char, std::string>>& headers, i
   for (size_t i = 0; i < headers.size(); ++i) {
     out += headers[i].first;
     out += headers[i].second;
-    const uint32_t next =
-        i + 1 < headers.size() ? static_cast<uint32_t>(1 + headers[i + 1].second.size() + size_bytes)
-                               : 0;
+    const uint32_t next = i + 1 < headers.size()
+                              ? static_cast<uint32_t>(1 + headers[i + 1].second.size() + size_bytes)
+                              : 0;
     PutSize(out, next, level);
   }
   return out;
 }
 
 uint32_t FirstSize(const std::vector<std::pair<char, std::string>>& headers, int level) {
-  return headers.empty() ? 0
-                         : static_cast<uint32_t>(1 + headers[0].second.size() + (level == 3 ? 4 : 2));
+  return headers.empty()
+             ? 0
+             : static_cast<uint32_t>(1 + headers[0].second.size() + (level == 3 ? 4 : 2));
 }
 
 }  // namespace
@@ -90,7 +91,7 @@ std::string MakeLha(const std::vector<LhaMember>& members) {
       // A directory member's whole name is its directory part.
       const bool directory = m.method == "-lhd-" && m.name.find('|') == std::string::npos;
       const size_t slash = directory ? m.name.size() - 1 : m.name.rfind('/');
-      std::string dir = directory ? m.name + "/"
+      std::string dir = directory                    ? m.name + "/"
                         : slash == std::string::npos ? ""
                                                      : m.name.substr(0, slash + 1);
       for (char& c : dir) c = c == '/' ? '\xFF' : c;

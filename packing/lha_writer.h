@@ -17,8 +17,8 @@ struct LhaMember {
   LhaMember(std::string member_name, std::string member_data)
       : name(std::move(member_name)), data(std::move(member_data)) {}
 
-  std::string name;                 // stored as is ("/" separates directories at levels 2 and 3)
-  std::string data;                 // the original bytes: CRC and size are taken from them
+  std::string name;  // stored as is ("/" separates directories at levels 2 and 3)
+  std::string data;  // the original bytes: CRC and size are taken from them
   std::string method = "-lh0-";
   std::optional<std::string> packed;  // the packed bytes; `data` itself when not given
   int level = 2;

@@ -10,8 +10,8 @@ TEST(ReportJson, EntryNamesAsTheBbsShowsThem) {
     const char* padded;
     const char* shown;
   } cases[] = {{"FOO     .ZIP", "FOO.ZIP"}, {"ABCDEFGH.ZIP", "ABCDEFGH.ZIP"},
-               {"README      ", "README"}, {"A       .   ", "A"},
-               {"README  .   ", "README"}, {"", ""}};
+               {"README      ", "README"},  {"A       .   ", "A"},
+               {"README  .   ", "README"},  {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(DisplayEntryName(c.padded), c.shown) << c.padded;
 }
 

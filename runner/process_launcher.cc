@@ -1,12 +1,12 @@
 #include "runner/process_launcher.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <poll.h>
-#include <sys/syscall.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,9 +22,8 @@ namespace mrl {
 namespace {
 
 // Signals whose ignored disposition would otherwise pass through exec.
-constexpr int kDefaultedSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                     SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU,
-                                     SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2};
+constexpr int kDefaultedSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGTSTP,
+                                     SIGTTIN, SIGTTOU, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2};
 
 // The terminal's mode before the run, put back only when the program
 // changed it (a needless set from a background job would stop us).
@@ -63,12 +62,12 @@ class SpawnActions {
   SpawnActions& operator=(const SpawnActions&) = delete;
   int Prepare() {
     if (!ok_) return ENOMEM;
-    if (int rc = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null",
-                                                  O_RDONLY, 0)) {
+    if (int rc =
+            posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0)) {
       return rc;
     }
-    if (int rc = posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null",
-                                                  O_WRONLY, 0)) {
+    if (int rc =
+            posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0)) {
       return rc;
     }
     if (int rc = posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO)) {
@@ -176,7 +175,8 @@ class Child {
       if (left <= 0) return false;
       if (pidfd_ >= 0) {
         pollfd fd{pidfd_, POLLIN, 0};
-        const timespec wait{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L};
+        const timespec wait{static_cast<time_t>(left / 1000),
+                            static_cast<long>(left % 1000) * 1000000L};
         ppoll(&fd, 1, &wait, signals.waiting());
       } else {
         // No process descriptor on this host: look again every few ms.
@@ -243,8 +243,8 @@ class PosixSpawnLauncher : public ProcessLauncher {
     TerminalModeGuard terminal;
     BreakSignalsBlocked signals;
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, host_path.c_str(), actions.get(), attributes.get(),
-                         args.data(), environ);
+    int rc =
+        posix_spawn(&pid, host_path.c_str(), actions.get(), attributes.get(), args.data(), environ);
     if (rc != 0) return rc;
 
     Child child(pid);

@@ -17,8 +17,7 @@ class ProcessLauncher {
   // ETIMEDOUT or EINTR when it was started but ended by the launcher on
   // its time bound or on a break; else the errno value that kept it from
   // starting.
-  virtual int Launch(const std::string& host_path,
-                     const std::vector<std::string>& argv) = 0;
+  virtual int Launch(const std::string& host_path, const std::vector<std::string>& argv) = 0;
   // The wait status (as waitpid gives it) of the program the last Launch
   // started; 0 when none was started.
   virtual int LastWaitStatus() const { return 0; }

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -83,11 +83,12 @@ TEST_F(SpawnLauncherTest, ArgumentsArriveAsSeparateUnchangedWords) {
   std::string program =
       Script("args.sh", "out=$1; shift; printf '[%s]\\n' \"$0\" \"$@\" > \"$out\"");
   std::string out = Path("args");
-  ASSERT_EQ(SpawnLauncher().Launch(program, {program, out, "C:\\FILES\\NEW\\A B.ZIP", "",
-                                             "> nul", "*", "$HOME", "./-o"}),
+  ASSERT_EQ(SpawnLauncher().Launch(program, {program, out, "C:\\FILES\\NEW\\A B.ZIP", "", "> nul",
+                                             "*", "$HOME", "./-o"}),
             0);
-  EXPECT_EQ(Read("args"), "[" + program + "]\n[C:\\FILES\\NEW\\A B.ZIP]\n[]\n[> nul]\n[*]\n"
-                           "[$HOME]\n[./-o]\n");
+  EXPECT_EQ(Read("args"), "[" + program +
+                              "]\n[C:\\FILES\\NEW\\A B.ZIP]\n[]\n[> nul]\n[*]\n"
+                              "[$HOME]\n[./-o]\n");
 }
 
 TEST_F(SpawnLauncherTest, ReportsWhyAProgramCouldNotStart) {
@@ -165,7 +166,8 @@ TEST_F(SpawnLauncherTest, CallersOpenFilesAreClosedForTheProgram) {
   int fd = open(Path("ours").c_str(), O_WRONLY | O_CREAT, 0644);  // no close-on-exec
   ASSERT_GE(fd, 0);
   ASSERT_EQ(dup2(fd, 9), 9);
-  std::string program = Script("probe_fd.sh", "if (: >&9) 2>/dev/null; then printf open > \"$1\"; fi");
+  std::string program =
+      Script("probe_fd.sh", "if (: >&9) 2>/dev/null; then printf open > \"$1\"; fi");
   std::string marker = Path("fd_open");
   int rc = SpawnLauncher().Launch(program, {program, marker});
   close(9);
@@ -184,8 +186,10 @@ TEST_F(SpawnLauncherTest, TimeBoundEndsTheWholeGroup) {
     std::string body;
   } cases[] = {
       {"sleeps", "echo $$ > \"$1\"; sleep 30 & echo $! >> \"$1\"; wait"},
-      {"ignores SIGTERM", "trap '' TERM; echo $$ > \"$1\"; sleep 30 & echo $! >> \"$1\"; wait; wait"},
-      {"leaves a child behind", "echo $$ > \"$1\"; (trap '' TERM HUP; exec sleep 30) & echo $! >> \"$1\"; sleep 30"},
+      {"ignores SIGTERM",
+       "trap '' TERM; echo $$ > \"$1\"; sleep 30 & echo $! >> \"$1\"; wait; wait"},
+      {"leaves a child behind",
+       "echo $$ > \"$1\"; (trap '' TERM HUP; exec sleep 30) & echo $! >> \"$1\"; sleep 30"},
   };
   const auto launcher = NewSpawnLauncher(1);
   for (const Case& c : cases) {

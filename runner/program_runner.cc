@@ -49,28 +49,22 @@ uint16_t ProgramRunner::RunProgram(const std::string& program_path,
 
 uint16_t RunResultFromErrno(int err) {
   switch (err) {
-    case 0:
-      return 0;
+    case 0: return 0;
     case ETIMEDOUT:
-    case EINTR:
-      return kProgramEnded;
+    case EINTR: return kProgramEnded;
     case ENOENT:
     case ENOTDIR:
     case ELOOP:
-    case ENAMETOOLONG:
-      return dos::kFileNotFound;
+    case ENAMETOOLONG: return dos::kFileNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ENOEXEC:
-    case ETXTBSY:
-      return dos::kAccessDenied;
+    case ETXTBSY: return dos::kAccessDenied;
     case ENOMEM:
     case EAGAIN:
-    case E2BIG:
-      return dos::kOutOfMemory;
-    default:
-      return DosErrorFromErrno(err);
+    case E2BIG: return dos::kOutOfMemory;
+    default: return DosErrorFromErrno(err);
   }
 }
 

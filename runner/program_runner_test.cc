@@ -12,8 +12,8 @@
 
 #include "runtime/clock.h"
 #include "runtime/ctrl_break.h"
-#include "runtime/error.h"
 #include "runtime/dos.h"
+#include "runtime/error.h"
 #include "runtime/file_system.h"
 #include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
@@ -124,10 +124,15 @@ TEST_F(RunnerTest, LauncherErrorsBecomeDosResults) {
   struct Case {
     int err;
     uint16_t result;
-  } cases[] = {{0, 0},      {ENOMEM, 8},  {EAGAIN, 8},
-               {ENOENT, 2}, {EACCES, 5},  {ENOEXEC, 5},
+  } cases[] = {{0, 0},
+               {ENOMEM, 8},
+               {EAGAIN, 8},
+               {ENOENT, 2},
+               {EACCES, 5},
+               {ENOEXEC, 5},
                // Started, then ended on its bound or by a break: failed.
-               {ETIMEDOUT, kProgramEnded}, {EINTR, kProgramEnded}};
+               {ETIMEDOUT, kProgramEnded},
+               {EINTR, kProgramEnded}};
   for (const Case& c : cases) {
     fake.result = c.err;
     EXPECT_EQ(runner.RunProgram("C:\\BIN\\RUN.SH", {"a b"}), c.result) << c.err;

@@ -6,9 +6,9 @@
 namespace mrl {
 
 struct LocalDateTime {
-  int year = 1985;  // full year
-  int month = 1;    // 1-12
-  int day = 1;      // 1-31
+  int year = 1985;      // full year
+  int month = 1;        // 1-12
+  int day = 1;          // 1-31
   int day_of_week = 2;  // 0 = Sunday
   int hour = 0;
   int minute = 0;

@@ -241,16 +241,12 @@ int CommandLine::Handle(const std::vector<std::string>& arguments,
                         const std::string& version, std::FILE* out, std::FILE* err) const {
   std::string error;
   switch (Parse(arguments, operands, &error)) {
-    case Outcome::kRun:
-      return -1;
-    case Outcome::kHelp:
-      std::fputs(usage.c_str(), out);
-      return Written(out, "the help", err);
+    case Outcome::kRun: return -1;
+    case Outcome::kHelp: std::fputs(usage.c_str(), out); return Written(out, "the help", err);
     case Outcome::kVersion:
       std::fprintf(out, "%s\n", version.c_str());
       return Written(out, "the version", err);
-    case Outcome::kUsageError:
-      break;
+    case Outcome::kUsageError: break;
   }
   std::fprintf(err, "%s: %s (try '%s --help')\n", program_.c_str(), error.c_str(),
                program_.c_str());

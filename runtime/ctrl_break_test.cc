@@ -1,16 +1,16 @@
 #include "runtime/ctrl_break.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "runtime/dos.h"
 #include "runtime/error.h"
 #include "runtime/record_file.h"
+#include "runtime/text_file.h"
 #include "testing/fixed_clock.h"
 #include "testing/temp_dir.h"
-#include "runtime/text_file.h"
 
 namespace mrl {
 namespace {

@@ -326,8 +326,8 @@ std::string Dos::FullPath(const std::string& dos_name) {
     if (dos_form) return Normalize(current.substr(0, 3), '\\', dos_name, trailing);
     return Normalize("/", '/', ToHostSeparators(dos_name), trailing);
   }
-  if (dos_form) return Normalize(current.substr(0, 3), '\\', current.substr(3) + "\\" + dos_name,
-                                 trailing);
+  if (dos_form)
+    return Normalize(current.substr(0, 3), '\\', current.substr(3) + "\\" + dos_name, trailing);
   if (!current.empty() && current[0] == '/') {
     return Normalize("/", '/', current + "/" + ToHostSeparators(dos_name), trailing);
   }

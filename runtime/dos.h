@@ -51,9 +51,9 @@ struct WhoRuns {
 };
 
 struct DirEntry {
-  std::string name;       // host name as stored
-  uint8_t attributes = 0; // attr:: bits
-  bool is_link = false;   // a link (a tree search never descends through one)
+  std::string name;        // host name as stored
+  uint8_t attributes = 0;  // attr:: bits
+  bool is_link = false;    // a link (a tree search never descends through one)
 };
 
 class Dos {
@@ -71,8 +71,7 @@ class Dos {
   // directory on the way gives 3. *status (when given) receives the host
   // entry's status (exists false for a missing one) from the lookup itself.
   // Returns 0 or the DOS number.
-  int Resolve(const std::string& dos_name, std::string* host_path,
-              FileStatus* status = nullptr);
+  int Resolve(const std::string& dos_name, std::string* host_path, FileStatus* status = nullptr);
 
   // The host path of the name's last component as written, in its
   // directory as Resolve finds it; false when that directory is not found.
@@ -98,8 +97,7 @@ class Dos {
 
   // Deletes a file: 2 missing, 5 read-only or its directory read-only.
   int TryDelete(const std::string& dos_name);
-  void Delete(const std::string& dos_name,
-              SourceLocation where = SourceLocation::current());
+  void Delete(const std::string& dos_name, SourceLocation where = SourceLocation::current());
 
   // Whether a directory search gives the read-only attribute. Telling it
   // costs a status and a mount test of the directory (and of each entry on

@@ -76,7 +76,8 @@ bool OpenedAsWritten(Dos& dos, const std::string& dos_name, std::unique_ptr<Host
 int OpenForWriting(Dos& dos, const std::string& dos_name, OpenMode mode,
                    std::unique_ptr<HostFile>* file, FileStatus* status) {
   FileStatus own;
-  if (mode == OpenMode::kReadWrite && OpenedAsWritten(dos, dos_name, file, status ? status : &own)) {
+  if (mode == OpenMode::kReadWrite &&
+      OpenedAsWritten(dos, dos_name, file, status ? status : &own)) {
     return 0;
   }
   std::string host;

@@ -71,14 +71,11 @@ void RaiseIf(const std::string& subject, int err, SourceLocation where) {
 
 uint16_t DosErrorFromErrno(int err) {
   switch (err) {
-    case 0:
-      return 0;
-    case ENOENT:
-      return dos::kFileNotFound;
+    case 0: return 0;
+    case ENOENT: return dos::kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return dos::kPathNotFound;
+    case ELOOP: return dos::kPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -86,19 +83,14 @@ uint16_t DosErrorFromErrno(int err) {
     case EEXIST:
     case ENOTEMPTY:
     case ETXTBSY:
-    case EBUSY:
-      return dos::kAccessDenied;
+    case EBUSY: return dos::kAccessDenied;
     case EMFILE:
-    case ENFILE:
-      return dos::kTooManyOpenFiles;
-    case ENOMEM:
-      return dos::kOutOfMemory;
+    case ENFILE: return dos::kTooManyOpenFiles;
+    case ENOMEM: return dos::kOutOfMemory;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return dos::kDiskWriteIncomplete;
-    default:
-      return dos::kGeneralFailure;
+    case EFBIG: return dos::kDiskWriteIncomplete;
+    default: return dos::kGeneralFailure;
   }
 }
 

@@ -78,8 +78,7 @@ class RunError : public std::exception {
   std::string text_;
 };
 
-[[noreturn]] void Raise(uint16_t code,
-                        SourceLocation where = SourceLocation::current());
+[[noreturn]] void Raise(uint16_t code, SourceLocation where = SourceLocation::current());
 [[noreturn]] void RaiseAt(uint16_t code, ErrorLocation where);
 // A failure of an operation on the named file or directory.
 [[noreturn]] void RaiseOn(const std::string& subject, uint16_t code,

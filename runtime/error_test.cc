@@ -1,8 +1,8 @@
 #include "runtime/error.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
+
+#include <gtest/gtest.h>
 
 namespace mrl {
 namespace {
@@ -75,9 +75,9 @@ TEST(DosErrorFromErrnoTest, HostErrorsMapToDosNumbers) {
   const struct {
     int err;
     uint16_t code;
-  } cases[] = {{0, 0},         {ENOENT, 2},   {ENOTDIR, 3},  {EACCES, 5},  {EPERM, 5},
-               {EROFS, 5},     {EMFILE, 4},   {ENFILE, 4},   {ENOSPC, 101}, {EDQUOT, 101},
-               {EFBIG, 101},   {EIO, 162},    {EINVAL, 162}};
+  } cases[] = {{0, 0},       {ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5},   {EPERM, 5},
+               {EROFS, 5},   {EMFILE, 4}, {ENFILE, 4},  {ENOSPC, 101}, {EDQUOT, 101},
+               {EFBIG, 101}, {EIO, 162},  {EINVAL, 162}};
   for (const auto& c : cases) EXPECT_EQ(DosErrorFromErrno(c.err), c.code) << c.err;
 }
 

@@ -1,8 +1,8 @@
 #include "runtime/exit_chain.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "runtime/ctrl_break.h"
 

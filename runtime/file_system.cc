@@ -50,10 +50,14 @@ bool ParseDosAttrib(const unsigned char* value, size_t size, uint32_t* attribute
     for (; i < size && value[i] != 0; ++i) {
       const unsigned char c = value[i];
       int digit;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else break;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else
+        break;
       bits = bits << 4 | static_cast<uint32_t>(digit);
       any = true;
     }
@@ -150,8 +154,9 @@ class PosixFile : public HostFile {
     status_size_ = -1;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     while (*put < n) {
-      const ssize_t w = append_ ? ::write(fd_, bytes + *put, n - *put)
-                                : ::pwrite(fd_, bytes + *put, n - *put, static_cast<off_t>(offset_));
+      const ssize_t w = append_
+                            ? ::write(fd_, bytes + *put, n - *put)
+                            : ::pwrite(fd_, bytes + *put, n - *put, static_cast<off_t>(offset_));
       if (w < 0) {
         if (errno == EINTR) continue;
         return errno;
@@ -384,9 +389,7 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<InotifyWatcher>(fd);
   }
 
-  int Remove(const std::string& path) override {
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
-  }
+  int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
   int Rename(const std::string& from, const std::string& to) override {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -416,8 +419,9 @@ class PosixFileSystem : public FileSystem {
   }
 
   int SetOwner(const std::string& path, uint32_t owner, uint32_t group) override {
-    return ::lchown(path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0
-                                                                                           : errno;
+    return ::lchown(path.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0
+               ? 0
+               : errno;
   }
 
   int ReadLink(const std::string& path, std::string* target) override {

@@ -16,20 +16,20 @@ namespace mrl {
 
 struct FileStatus {
   bool exists = false;
-  bool is_directory = false;  // following links
-  bool is_regular = false;    // following links
-  bool is_link = false;       // the entry itself is a symbolic link
-  bool is_fifo = false;       // following links
+  bool is_directory = false;         // following links
+  bool is_regular = false;           // following links
+  bool is_link = false;              // the entry itself is a symbolic link
+  bool is_fifo = false;              // following links
   bool is_character_device = false;  // following links (a terminal is one)
   // The owner-write bit is clear. A read-only mount is a separate test
   // (OnReadOnlyMount), made only where an operation needs it.
   bool read_only = false;
   int64_t size = 0;
-  int64_t mtime_ns = 0;       // last modification, ns since the epoch
-  uint64_t device = 0;        // the file system it lies on
-  uint64_t inode = 0;         // with device: the same file under two names
-  uint32_t permissions = 0;   // host mode bits (07777), so a rewrite keeps them
-  uint32_t owner = 0;         // host user and group ids, so a rewrite keeps them
+  int64_t mtime_ns = 0;      // last modification, ns since the epoch
+  uint64_t device = 0;       // the file system it lies on
+  uint64_t inode = 0;        // with device: the same file under two names
+  uint32_t permissions = 0;  // host mode bits (07777), so a rewrite keeps them
+  uint32_t owner = 0;        // host user and group ids, so a rewrite keeps them
   uint32_t group = 0;
 };
 
@@ -76,22 +76,21 @@ class DirectoryWatcher {
 };
 
 enum class OpenMode {
-  kRead,          // existing file, read only; never waits for a device or
-                  // pipe, never takes a terminal
-  kReadWrite,     // existing file, read and write, no locks; never waits
-                  // for a device or pipe, never takes a terminal
-  kCreate,        // create or truncate, read and write
-  kAppend,        // existing file, writes go to its end
-  kWrite,         // existing file, write only, from its start, nothing cut;
-                  // a pipe without a reader fails (ENXIO) rather than wait;
-                  // never takes a terminal
+  kRead,       // existing file, read only; never waits for a device or
+               // pipe, never takes a terminal
+  kReadWrite,  // existing file, read and write, no locks; never waits
+               // for a device or pipe, never takes a terminal
+  kCreate,     // create or truncate, read and write
+  kAppend,     // existing file, writes go to its end
+  kWrite,      // existing file, write only, from its start, nothing cut;
+               // a pipe without a reader fails (ENXIO) rather than wait;
+               // never takes a terminal
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  virtual int Open(const std::string& path, OpenMode mode,
-                   std::unique_ptr<HostFile>* file) = 0;
+  virtual int Open(const std::string& path, OpenMode mode, std::unique_ptr<HostFile>* file) = 0;
   // One lstat (and a stat through a link): no attribute beyond the mode.
   virtual FileStatus Stat(const std::string& path) = 0;
   // The DOS hidden bit stored in the entry's user.DOSATTRIB.
@@ -99,8 +98,7 @@ class FileSystem {
   // The entry lies on a file system mounted read-only.
   virtual bool OnReadOnlyMount(const std::string& /*path*/) { return false; }
   // Entry names of a directory without "." and "..", in the host's order.
-  virtual int ListDirectory(const std::string& path,
-                            std::vector<std::string>* names) = 0;
+  virtual int ListDirectory(const std::string& path, std::vector<std::string>* names) = 0;
   // A new watcher of directories, or null where there is none. A wrapper
   // does not hand on its inner one: the watcher names host paths as they
   // are.
@@ -113,9 +111,7 @@ class FileSystem {
   virtual int GetCurrentDirectory(std::string* path) = 0;
   virtual int SetCurrentDirectory(const std::string& path) = 0;
   // Host mode bits of an existing entry; fakes may ignore them.
-  virtual int SetPermissions(const std::string& /*path*/, uint32_t /*permissions*/) {
-    return 0;
-  }
+  virtual int SetPermissions(const std::string& /*path*/, uint32_t /*permissions*/) { return 0; }
   // Host owner and group of an existing entry (a link itself when it is
   // one); fakes may ignore them.
   virtual int SetOwner(const std::string& /*path*/, uint32_t /*owner*/, uint32_t /*group*/) {
@@ -140,8 +136,7 @@ std::string HostParent(const std::string& host_path);
 class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
-  int Open(const std::string& path, OpenMode mode,
-           std::unique_ptr<HostFile>* file) override {
+  int Open(const std::string& path, OpenMode mode, std::unique_ptr<HostFile>* file) override {
     return inner_.Open(path, mode, file);
   }
   FileStatus Stat(const std::string& path) override { return inner_.Stat(path); }
@@ -158,9 +153,7 @@ class ForwardingFileSystem : public FileSystem {
   }
   int MakeDirectory(const std::string& path) override { return inner_.MakeDirectory(path); }
   int RemoveDirectory(const std::string& path) override { return inner_.RemoveDirectory(path); }
-  int GetCurrentDirectory(std::string* path) override {
-    return inner_.GetCurrentDirectory(path);
-  }
+  int GetCurrentDirectory(std::string* path) override { return inner_.GetCurrentDirectory(path); }
   int SetCurrentDirectory(const std::string& path) override {
     return inner_.SetCurrentDirectory(path);
   }

@@ -24,12 +24,12 @@ TEST(FileSystemTest, HiddenBitForms) {
   FileSystem& fs = RealFileSystem();
   // Samba's forms: hex text, hex text followed by its binary block, and the
   // binary block after an empty text (version 5: flags then attributes).
-  const unsigned char binary_hidden[] = {0, 0, 5, 0, 5, 0, 0, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0,
-                                         0, 0, 0, 0, 0, 0, 0, 0};
-  const unsigned char binary_plain[] = {0, 0, 5, 0, 5, 0, 0, 0, 0x11, 0, 0, 0, 0x20, 0, 0, 0,
-                                        0, 0, 0, 0, 0, 0, 0, 0};
-  const unsigned char text_then_block[] = {'0', 'x', '2', '0', 0, 0, 3, 0, 3, 0, 0, 0,
-                                           0x11, 0, 0, 0, 0x20, 0, 0, 0};
+  const unsigned char binary_hidden[] = {0,    0, 5, 0, 5, 0, 0, 0, 0x11, 0, 0, 0,
+                                         0x22, 0, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0};
+  const unsigned char binary_plain[] = {0,    0, 5, 0, 5, 0, 0, 0, 0x11, 0, 0, 0,
+                                        0x20, 0, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0};
+  const unsigned char text_then_block[] = {'0', 'x', '2',  '0', 0, 0, 3,    0, 3, 0,
+                                           0,   0,   0x11, 0,   0, 0, 0x20, 0, 0, 0};
   const unsigned char raw_byte[] = {0x02};
   const struct {
     const char* name;

@@ -162,7 +162,8 @@ void RecordFile::Read(std::span<uint8_t> record, SourceLocation where) {
   // Read alone, as in every case where reading ahead gave no whole record:
   // a short record or a failure is then reported just where it lies.
   ahead_count_ = 0;
-  if (const int err = file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));
+  if (const int err =
+          file_->Seek(static_cast<int64_t>(position_) * static_cast<int64_t>(record_size_));
       err != 0) {
     RaiseOn(name_, DosErrorFromErrno(err), where);
   }

@@ -66,15 +66,13 @@ class RecordFile {
   bool BytesLeft(SourceLocation where = SourceLocation::current());
   void Seek(uint32_t record, SourceLocation where = SourceLocation::current());
   // Reads one whole record; a missing or partial record raises 100.
-  void Read(std::span<uint8_t> record,
-            SourceLocation where = SourceLocation::current());
+  void Read(std::span<uint8_t> record, SourceLocation where = SourceLocation::current());
   // Reads the current record when the file holds it whole: true then, and
   // the position moves past it. False, nothing moved, when fewer bytes are
   // there (the record is not counted in Size); a failed read raises.
   bool ReadIfWhole(std::span<uint8_t> record, SourceLocation where = SourceLocation::current());
   // Writes one whole record with one host call; short or failed: 101.
-  void Write(std::span<const uint8_t> record,
-             SourceLocation where = SourceLocation::current());
+  void Write(std::span<const uint8_t> record, SourceLocation where = SourceLocation::current());
   // Writes whole records with one host call (a mail text as one block).
   void WriteBlock(std::span<const uint8_t> records,
                   SourceLocation where = SourceLocation::current());

@@ -51,7 +51,8 @@ TEST_F(RecordFileTest, OpenRefusals) {
       {"NOPE/X.DAT", 3, 3},
       {"RO.DAT", 5, 5},  // refused even for root
       {"DIR.DAT", 5, 5},
-      {"Locked/IN.DAT", 0, 0},   // an existing file in a read-only directory is writable
+      {"Locked/IN.DAT", 0, 0},   // an existing file in a read-only
+                                 // directory is writable
       {"Locked/NEW.DAT", 2, 5},  // but no new entry there
   };
   for (const auto& c : cases) {
@@ -213,7 +214,8 @@ TEST_F(RecordFileTest, OpenFailuresMapToDosNumbers) {
 // A file whose host reads past a given byte fail, counting reads.
 class FailingReads : public ForwardingFileSystem {
  public:
-  explicit FailingReads(int64_t fail_from) : ForwardingFileSystem(RealFileSystem()), fail_from_(fail_from) {}
+  explicit FailingReads(int64_t fail_from)
+      : ForwardingFileSystem(RealFileSystem()), fail_from_(fail_from) {}
   int Open(const std::string& path, OpenMode mode, std::unique_ptr<HostFile>* file) override {
     std::unique_ptr<HostFile> inner;
     if (const int err = inner_.Open(path, mode, &inner); err != 0) return err;
@@ -225,7 +227,8 @@ class FailingReads : public ForwardingFileSystem {
  private:
   class File : public HostFile {
    public:
-    File(FailingReads& owner, std::unique_ptr<HostFile> inner) : owner_(owner), inner_(std::move(inner)) {}
+    File(FailingReads& owner, std::unique_ptr<HostFile> inner)
+        : owner_(owner), inner_(std::move(inner)) {}
     int Read(void* buffer, size_t n, size_t* got) override {
       ++owner_.reads;
       *got = 0;
@@ -263,9 +266,9 @@ TEST_F(RecordFileTest, SequentialReadsComeOutAsRecordByRecord) {
   for (int n = 0; n < kRecords; ++n) bytes += "R" + std::to_string(100000 + n);  // 7 bytes
   const struct {
     const char* label;
-    std::string tail;      // after the whole records
-    int64_t fail_from;     // host reads reaching past this byte fail
-    uint32_t stops_at;     // record whose read raises
+    std::string tail;   // after the whole records
+    int64_t fail_from;  // host reads reaching past this byte fail
+    uint32_t stops_at;  // record whose read raises
     uint16_t code;
   } cases[] = {
       {"whole records", "", INT64_MAX, kRecords, 100},
@@ -306,7 +309,7 @@ TEST_F(RecordFileTest, WriteAfterReadingAhead) {
   file.Read(record);
   file.Read(record);  // reads ahead
   const std::vector<uint8_t> x = {'X', 'X', 'X', 'X'};
-  file.Write(x);      // record 2
+  file.Write(x);  // record 2
   file.Read(record);
   EXPECT_EQ(std::string(record.begin(), record.end()), "DDDD");
   file.Seek(1);
@@ -316,7 +319,7 @@ TEST_F(RecordFileTest, WriteAfterReadingAhead) {
   EXPECT_FALSE(file.Eof());
   file.Read(record);
   EXPECT_TRUE(file.Eof());
-  file.Write(x);      // appended at the end
+  file.Write(x);  // appended at the end
   file.Close();
   EXPECT_EQ(dir_.ReadFile("RW.DAT"), "AAAABBBBXXXXDDDDXXXX");
 }

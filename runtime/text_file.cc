@@ -52,9 +52,7 @@ int TextReader::TryOpen() {
   return 0;
 }
 
-void TextReader::Open(SourceLocation where) {
-  RaiseIf(name_, TryOpen(), where);
-}
+void TextReader::Open(SourceLocation where) { RaiseIf(name_, TryOpen(), where); }
 
 void TextReader::Close(SourceLocation where) {
   CheckBreak();
@@ -161,8 +159,7 @@ std::string TextReader::ReadLine(size_t keep, SourceLocation where) {
   return text;
 }
 
-TextWriter::TextWriter(Dos& dos, std::string dos_name)
-    : dos_(dos), name_(std::move(dos_name)) {}
+TextWriter::TextWriter(Dos& dos, std::string dos_name) : dos_(dos), name_(std::move(dos_name)) {}
 
 TextWriter::~TextWriter() = default;
 
@@ -175,9 +172,7 @@ int TextWriter::TryAppend() {
   return 0;
 }
 
-void TextWriter::Append(SourceLocation where) {
-  RaiseIf(name_, TryAppend(), where);
-}
+void TextWriter::Append(SourceLocation where) { RaiseIf(name_, TryAppend(), where); }
 
 void TextWriter::Write(std::string_view text, SourceLocation where) {
   CheckBreak();
@@ -207,8 +202,6 @@ int TextWriter::TryClose() {
   return DosErrorFromErrno(err);
 }
 
-void TextWriter::Close(SourceLocation where) {
-  RaiseIf(name_, TryClose(), where);
-}
+void TextWriter::Close(SourceLocation where) { RaiseIf(name_, TryClose(), where); }
 
 }  // namespace mrl

@@ -44,22 +44,18 @@ class TextReader {
   uint8_t ReadChar(SourceLocation where = SourceLocation::current());
   // Up to max characters, stopping before a carriage return, a Ctrl-Z or
   // the end; the rest of the line stays to be read.
-  std::string ReadString(size_t max,
-                         SourceLocation where = SourceLocation::current());
+  std::string ReadString(size_t max, SourceLocation where = SourceLocation::current());
   // The rest of the line (up to, not past, its end); only the first keep
   // characters are returned, the others are dropped.
-  std::string ReadRestOfLine(size_t keep,
-                             SourceLocation where = SourceLocation::current());
+  std::string ReadRestOfLine(size_t keep, SourceLocation where = SourceLocation::current());
   // Moves past the end of the current line (its CR and a LF right after,
   // or a bare LF with host line ends).
   void ReadLn(SourceLocation where = SourceLocation::current());
   // After a line end taken with ReadChar: the LF right after a CR belongs
   // to it and is skipped; nothing else is.
-  void SkipLineFeedAfter(uint8_t line_end,
-                         SourceLocation where = SourceLocation::current());
+  void SkipLineFeedAfter(uint8_t line_end, SourceLocation where = SourceLocation::current());
   // ReadRestOfLine(keep) then ReadLn.
-  std::string ReadLine(size_t keep,
-                       SourceLocation where = SourceLocation::current());
+  std::string ReadLine(size_t keep, SourceLocation where = SourceLocation::current());
 
   // Where reading stands: bytes read so far, the line they are on (1 for
   // the first; CR LF is one line end) and the offset where it begins.
@@ -68,7 +64,7 @@ class TextReader {
   uint64_t LineStart() const { return line_start_; }
 
  private:
-  int Peek(SourceLocation where);  // next byte or -1 at the physical end
+  int Peek(SourceLocation where);   // next byte or -1 at the physical end
   bool StopsRead(uint8_t c) const;  // a line end or Ctrl-Z
   // Consumes the byte Peek gave, counting the line it may end.
   void Take(uint8_t c);
@@ -99,8 +95,7 @@ class TextWriter {
   // Opens for appending, creating the file empty when it is missing.
   int TryAppend();
   void Append(SourceLocation where = SourceLocation::current());
-  void Write(std::string_view text,
-             SourceLocation where = SourceLocation::current());
+  void Write(std::string_view text, SourceLocation where = SourceLocation::current());
   void WriteLn(SourceLocation where = SourceLocation::current());  // CR LF
   void Close(SourceLocation where = SourceLocation::current());
   int TryClose();

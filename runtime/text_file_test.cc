@@ -1,9 +1,9 @@
 #include "runtime/text_file.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "runtime/error.h"
 #include "testing/faulty_file_system.h"
@@ -46,7 +46,11 @@ TEST_F(TextFileTest, LinesByDosRules) {
       {"cr only", "A\rB\r", 80, {"A", "B"}},
       {"bare lf is a character", "A\nB\r\nC", 80, {"A\nB", "C"}},
       {"no final line end", "ONE\r\nTWO", 80, {"ONE", "TWO"}},
-      {"ctrl-z ends the file", std::string("A\r\nB\x1A" "DEF\r\n"), 80, {"A", "B"}},
+      {"ctrl-z ends the file",
+       std::string("A\r\nB\x1A"
+                   "DEF\r\n"),
+       80,
+       {"A", "B"}},
       {"ctrl-z at line start", std::string("A\r\n\x1A\r\nB"), 80, {"A"}},
       {"empty file", "", 80, {}},
       {"empty lines", "\r\n\r\n", 80, {"", ""}},

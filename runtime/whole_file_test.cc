@@ -1,11 +1,12 @@
 #include "runtime/whole_file.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "runtime/error.h"
 #include "testing/faulty_file_system.h"

@@ -47,8 +47,7 @@ int VisibleLength(std::string_view text, int limit) {
   return count;
 }
 
-void WriteColorCoded(Console& con, std::string_view text, int limit,
-                     const SchemeRecord& scheme) {
+void WriteColorCoded(Console& con, std::string_view text, int limit, const SchemeRecord& scheme) {
   if (text.empty()) return;
   // The positions up to the one where the visible count reaches the limit.
   size_t n = 0;

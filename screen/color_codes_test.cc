@@ -107,12 +107,10 @@ TEST(ColorCodes, OddCodes) {
     uint8_t end;
   };
   const Case cases[] = {
-      {"^xab", "ab", 0x11},      // a non-digit after a caret is digit 0
-      {"| 9ab", "ab", 0x09},     // a leading blank is skipped
-      {"|9 ab", "ab", 0x00},     // a trailing blank makes no number: 0
-      {"|x1ab", "ab", 0x00},
-      {"", "", 0x07},
-      {"|99ab", "ab", 0x37},     // background (99 - 16) mod 8
+      {"^xab", "ab", 0x11},   // a non-digit after a caret is digit 0
+      {"| 9ab", "ab", 0x09},  // a leading blank is skipped
+      {"|9 ab", "ab", 0x00},  // a trailing blank makes no number: 0
+      {"|x1ab", "ab", 0x00}, {"", "", 0x07}, {"|99ab", "ab", 0x37},  // background (99 - 16) mod 8
   };
   for (const Case& k : cases) {
     uint8_t end = 0;

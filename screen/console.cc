@@ -12,7 +12,6 @@ namespace mrl {
 
 namespace {
 
-
 // Sleeps in slices so that a Ctrl-Break ends a long delay early.
 void SleepMilliseconds(int milliseconds) {
   while (milliseconds > 0 && !BreakRequested()) {

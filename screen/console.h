@@ -50,9 +50,9 @@ class Presenter {
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  virtual uint16_t Poll() = 0;        // never blocks
-  virtual uint16_t Wait() = 0;        // blocks until a key; 0: no key will ever come
-  virtual bool KeyWaiting() = 0;      // never blocks, consumes nothing
+  virtual uint16_t Poll() = 0;    // never blocks
+  virtual uint16_t Wait() = 0;    // blocks until a key; 0: no key will ever come
+  virtual bool KeyWaiting() = 0;  // never blocks, consumes nothing
 };
 
 class Console {
@@ -93,7 +93,10 @@ class Console {
   void WriteChar(uint8_t ch);
   void WriteNumber(long value);
   void WriteLn();  // cursor to column 1 of the next row, scrolling at the bottom
-  void WriteLn(std::string_view text) { Write(text); WriteLn(); }
+  void WriteLn(std::string_view text) {
+    Write(text);
+    WriteLn();
+  }
 
   // Cursor shape through the BIOS service: 6,7 underline; 20h,20h hidden.
   void SetCursorShape(uint8_t start, uint8_t end);
@@ -122,10 +125,10 @@ class Console {
   const Cell& At(int column, int row) const;  // absolute, 1-based
   std::string RowText(int row) const;         // absolute row, 80 characters
 
-  void Flush();   // presenter up to date now
+  void Flush();           // presenter up to date now
   void ShowBeforeWait();  // the screen as it stands, before another program runs
-  void Finish();  // program end: presenter's last update (also run by the
-                  // destructor when nobody called it)
+  void Finish();          // program end: presenter's last update (also run by the
+                          // destructor when nobody called it)
 
   // Absolute cursor position, for presenters.
   int CursorColumn() const { return cur_x_; }

@@ -1,9 +1,9 @@
 #include "screen/console.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "runtime/ctrl_break.h"
 #include "runtime/error.h"
@@ -39,7 +39,7 @@ TEST(ConsoleWindow, InvalidCornersAreIgnored) {
     bool valid;
   };
   const Case cases[] = {
-      {1, 1, 80, 25, true}, {5, 3, 5, 3, true},  {0, 1, 80, 25, false},
+      {1, 1, 80, 25, true},  {5, 3, 5, 3, true},    {0, 1, 80, 25, false},
       {1, 0, 80, 25, false}, {1, 1, 81, 25, false}, {1, 1, 80, 26, false},
       {10, 1, 9, 25, false}, {1, 10, 80, 9, false}, {-3, -3, 4, 4, false},
   };
@@ -170,10 +170,9 @@ TEST(ConsoleAttribute, TextColorAndTextBackgroundBits) {
     uint8_t after;
   };
   const Case cases[] = {
-      {0x07, true, 14, 0x0E},  {0x9F, true, 3, 0x13},   {0x47, true, 16 + 4, 0xC4},
-      {0x47, true, 31, 0xCF},  {0x07, true, 128 + 2, 0x82},
-      {0x07, false, 4, 0x47},  {0x8E, false, 1, 0x9E},  {0x7F, false, 9, 0x1F},
-      {0x70, false, 0, 0x00},
+      {0x07, true, 14, 0x0E}, {0x9F, true, 3, 0x13},       {0x47, true, 16 + 4, 0xC4},
+      {0x47, true, 31, 0xCF}, {0x07, true, 128 + 2, 0x82}, {0x07, false, 4, 0x47},
+      {0x8E, false, 1, 0x9E}, {0x7F, false, 9, 0x1F},      {0x70, false, 0, 0x00},
   };
   for (const Case& k : cases) {
     Console c;

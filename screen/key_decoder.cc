@@ -18,7 +18,8 @@ uint8_t PrintableScan(uint8_t c) {
   if (c >= 'A' && c <= 'Z') return kLetterScan[c - 'A'];
   if (c >= '1' && c <= '9') return static_cast<uint8_t>(0x02 + (c - '1'));
   switch (c) {
-    case '0': case ')': return 0x0B;
+    case '0':
+    case ')': return 0x0B;
     case '!': return 0x02;
     case '@': return 0x03;
     case '#': return 0x04;
@@ -28,17 +29,28 @@ uint8_t PrintableScan(uint8_t c) {
     case '&': return 0x08;
     case '*': return 0x09;
     case '(': return 0x0A;
-    case '-': case '_': return 0x0C;
-    case '=': case '+': return 0x0D;
-    case '[': case '{': return 0x1A;
-    case ']': case '}': return 0x1B;
-    case ';': case ':': return 0x27;
-    case '\'': case '"': return 0x28;
-    case '`': case '~': return 0x29;
-    case '\\': case '|': return 0x2B;
-    case ',': case '<': return 0x33;
-    case '.': case '>': return 0x34;
-    case '/': case '?': return 0x35;
+    case '-':
+    case '_': return 0x0C;
+    case '=':
+    case '+': return 0x0D;
+    case '[':
+    case '{': return 0x1A;
+    case ']':
+    case '}': return 0x1B;
+    case ';':
+    case ':': return 0x27;
+    case '\'':
+    case '"': return 0x28;
+    case '`':
+    case '~': return 0x29;
+    case '\\':
+    case '|': return 0x2B;
+    case ',':
+    case '<': return 0x33;
+    case '.':
+    case '>': return 0x34;
+    case '/':
+    case '?': return 0x35;
     case ' ': return 0x39;
     default: return 0;
   }
@@ -48,16 +60,24 @@ uint16_t Code(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8
 
 uint16_t TildeKey(int n) {
   switch (n) {
-    case 1: case 7: return key::kHome;
+    case 1:
+    case 7: return key::kHome;
     case 2: return key::kIns;
     case 3: return key::kDel;
-    case 4: case 8: return key::kEnd;
+    case 4:
+    case 8: return key::kEnd;
     case 5: return key::kPgUp;
     case 6: return key::kPgDn;
-    case 11: case 12: case 13: case 14: case 15:
-      return FunctionKey(n - 10);
-    case 17: case 18: case 19: case 20: case 21:
-      return FunctionKey(n - 11);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return FunctionKey(n - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return FunctionKey(n - 11);
     default: return 0;
   }
 }

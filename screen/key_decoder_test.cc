@@ -1,9 +1,9 @@
 #include "screen/key_decoder.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace mrl {
 namespace {
@@ -32,8 +32,8 @@ TEST(KeyDecoder, ByteStringsGiveBiosCodes) {
       {"|", {0x2B7C}},
       {"?", {0x353F}},
       {" ", {0x3920}},
-      {"\x01", {0x1E01}},   // ^A
-      {"\x1a", {0x2C1A}},   // ^Z
+      {"\x01", {0x1E01}},  // ^A
+      {"\x1a", {0x2C1A}},  // ^Z
       {"\x1b[A", {0x4800}},
       {"\x1b[B", {0x5000}},
       {"\x1b[D", {0x4B00}},
@@ -62,9 +62,13 @@ TEST(KeyDecoder, ByteStringsGiveBiosCodes) {
       {"ab\x1b[Ac", {0x1E61, 0x3062, 0x4800, 0x2E63}},
       {"\x1b\x1b[B", {0x011B, 0x5000}},
       {"\x1bq", {0x1000}},  // Alt-Q: the scan code alone
-      {"\x1b" "A", {0x1E00}},
-      {"\x1b" "1", {0x011B, 0x0231}},  // no Alt form: Esc, then the digit
-      {"\xc3\xa9", {0x0082}},     // UTF-8 e acute is 82h of the code page
+      {"\x1b"
+       "A",
+       {0x1E00}},
+      {"\x1b"
+       "1",
+       {0x011B, 0x0231}},          // no Alt form: Esc, then the digit
+      {"\xc3\xa9", {0x0082}},      // UTF-8 e acute is 82h of the code page
       {"\xe2\x96\x91", {0x00B0}},  // the light shade block
   };
   for (const Case& k : cases) {
@@ -74,8 +78,9 @@ TEST(KeyDecoder, ByteStringsGiveBiosCodes) {
 
 TEST(KeyDecoder, UnknownAndBrokenInputIsDropped) {
   const std::string inputs[] = {
-      "\x1b[99~", "\x1b[200~", "\x1b[<0;10;5M", "\x1bOx", "\x1b[12;40R",
-      "\x80",     "\xff",      "\xe2\x82",      "\xe4\xb8\xad",  // a character outside the code page
+      "\x1b[99~", "\x1b[200~", "\x1b[<0;10;5M", "\x1bOx",       "\x1b[12;40R",
+      "\x80",     "\xff",      "\xe2\x82",      "\xe4\xb8\xad",  // a character outside the code
+                                                                 // page
   };
   for (const std::string& bytes : inputs) {
     EXPECT_EQ(DecodeKeys(bytes), Keys{}) << testing::PrintToString(bytes);

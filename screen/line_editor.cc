@@ -33,7 +33,8 @@ void EditLine(Console& con, uint8_t MaxLen, std::string& FieldText, uint8_t Uppe
     if (UpperCase == 1) text = AsciiUpper(std::move(text));
     con.GotoXY(x0, y0);
     con.Write(text);
-    if (text.size() < MaxLen) con.Write(std::string(MaxLen - text.size(), static_cast<char>(kFillChar)));
+    if (text.size() < MaxLen)
+      con.Write(std::string(MaxLen - text.size(), static_cast<char>(kFillChar)));
     con.ClearToEndOfLine();
     con.GotoXY(x0 + static_cast<int>(pos), y0);
 

@@ -1,11 +1,11 @@
 #include "screen/line_editor.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "screen/key_decoder.h"
 #include "testing/scripted_keys.h"
@@ -56,8 +56,12 @@ TEST(EditLine, EditingRules) {
       {"Ctrl-H is not Backspace", 5, "abc", {key::kCtrlH, kEnter}, 0, "\x08"},
       {"Del removes under the cursor", 5, "abc", {kLeft, kLeft, kDel, kEnter}, 0, "ac"},
       {"Del at the end does nothing", 5, "abc", {kDel, kEnter}, 0, "abc"},
-      {"Left and Right stop at the ends", 5, "ab",
-       {kLeft, kLeft, kLeft, K('x'), kRight, kRight, kRight, K('y'), kEnter}, 0, "xaby"},
+      {"Left and Right stop at the ends",
+       5,
+       "ab",
+       {kLeft, kLeft, kLeft, K('x'), kRight, kRight, kRight, K('y'), kEnter},
+       0,
+       "xaby"},
       {"upper case", 5, "", {K('a'), K('1'), K('b'), 0x0084, kEnter}, 1, "A1B\x84"},
       {"upper case of the old text", 5, "abc", {kEnter}, 1, "ABC"},
       {"only 1 turns on upper case", 5, "abc", {kEnter}, 2, "abc"},

@@ -1,9 +1,9 @@
 #include "screen/plain_presenter.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "screen/screen_helpers.h"
 

@@ -1,6 +1,5 @@
 #include "screen/screen_helpers.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "runtime/clock.h"
 #include "runtime/file_system.h"
@@ -30,8 +31,8 @@ TEST(WriteCentered, StartsAtTheCentreColumn) {
   };
   const Case cases[] = {
       {20, 3, 30, 3}, {21, 3, 29, 3}, {78, 4, 1, 4},
-      {79, 3, 7, 2}, {80, 3, 7, 2}, {81, 3, 7, 2},  // column 0: the cursor stays
-      {10, 30, 7, 2}, // no such row: the cursor stays
+      {79, 3, 7, 2},  {80, 3, 7, 2},  {81, 3, 7, 2},  // column 0: the cursor stays
+      {10, 30, 7, 2},                                 // no such row: the cursor stays
   };
   for (const Case& k : cases) {
     Console c;

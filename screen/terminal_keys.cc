@@ -40,13 +40,13 @@ struct NamedKey {
   uint16_t code;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"kcuu1", key::kUp},   {"kcud1", key::kDown}, {"kcub1", key::kLeft},
-    {"kcuf1", key::kRight}, {"khome", key::kHome}, {"kend", key::kEnd},
-    {"kpp", key::kPgUp},   {"knp", key::kPgDn},   {"kich1", key::kIns},
-    {"kdch1", key::kDel},  {"kent", key::kEnter}, {"kf1", FunctionKey(1)},
-    {"kf2", FunctionKey(2)},  {"kf3", FunctionKey(3)}, {"kf4", FunctionKey(4)},
-    {"kf5", FunctionKey(5)},  {"kf6", FunctionKey(6)}, {"kf7", FunctionKey(7)},
-    {"kf8", FunctionKey(8)},  {"kf9", FunctionKey(9)}, {"kf10", FunctionKey(10)}};
+    {"kcuu1", key::kUp},     {"kcud1", key::kDown},   {"kcub1", key::kLeft},
+    {"kcuf1", key::kRight},  {"khome", key::kHome},   {"kend", key::kEnd},
+    {"kpp", key::kPgUp},     {"knp", key::kPgDn},     {"kich1", key::kIns},
+    {"kdch1", key::kDel},    {"kent", key::kEnter},   {"kf1", FunctionKey(1)},
+    {"kf2", FunctionKey(2)}, {"kf3", FunctionKey(3)}, {"kf4", FunctionKey(4)},
+    {"kf5", FunctionKey(5)}, {"kf6", FunctionKey(6)}, {"kf7", FunctionKey(7)},
+    {"kf8", FunctionKey(8)}, {"kf9", FunctionKey(9)}, {"kf10", FunctionKey(10)}};
 
 }  // namespace
 

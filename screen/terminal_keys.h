@@ -4,9 +4,8 @@
 // destroyed and at exit.
 #pragma once
 
-#include <functional>
-
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 

@@ -1,10 +1,11 @@
 #include "screen/terminal_keys.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "runtime/ctrl_break.h"
 #include "runtime/error.h"

@@ -76,7 +76,7 @@ class TerminalPresenter : public Presenter {
   bool in_acs_ = false;
   ScreenCells shown_{};
   bool shown_valid_ = false;
-  int shown_attr_ = -1;          // -1: unknown
+  int shown_attr_ = -1;  // -1: unknown
   int shown_cursor_visible_ = -1;
   int term_x_ = 0, term_y_ = 0;  // the terminal's cursor; 0: unknown
   bool dirty_ = true;

@@ -1,11 +1,11 @@
 #include "screen/terminal_presenter.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "screen/screen_helpers.h"
 #include "testing/sgr_parameters.h"
@@ -158,7 +158,8 @@ TEST_F(TerminalPresenterTest, CursorShapeAndTheEnd) {
   console_.Finish();
   const std::string end = Take();
   EXPECT_TRUE(Contains(end, "last line"));
-  const std::string tail = info_.Get("sgr0") + info_.Format("cup", 6, 0) + "\r\n" + info_.Get("cnorm");
+  const std::string tail =
+      info_.Get("sgr0") + info_.Format("cup", 6, 0) + "\r\n" + info_.Get("cnorm");
   ASSERT_GE(end.size(), tail.size());
   EXPECT_EQ(end.substr(end.size() - tail.size()), tail) << testing::PrintToString(end);
 }
@@ -205,7 +206,8 @@ TEST_F(TerminalPresenterTest, OutsideUtf8FramesUseTheAlternateSetAndNoHighByte) 
         std::make_unique<TerminalPresenter>(std::make_unique<StringSink>(&out), *info, options));
     DrawFramesAndColours(console);
     console.Flush();
-    for (char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << testing::PrintToString(out);
+    for (char c : out)
+      ASSERT_LT(static_cast<unsigned char>(c), 0x80) << testing::PrintToString(out);
     EXPECT_TRUE(Contains(out, "Cafe")) << testing::PrintToString(out);
     if (std::string(term) == "xterm" || std::string(term) == "tmux-256color") {
       ASSERT_FALSE(info->Get("smacs").empty());
@@ -228,13 +230,15 @@ TEST_F(TerminalPresenterTest, TheEditorsViewFollowsTheCursorOn24Rows) {
   console_.Flush();
   std::string drawn = Take();
   // Rows 1 to 24: "top" on the terminal's first row.
-  EXPECT_LT(drawn.find("top"), drawn.find(info_.Format("cup", 1, 0))) << testing::PrintToString(drawn);
+  EXPECT_LT(drawn.find("top"), drawn.find(info_.Format("cup", 1, 0)))
+      << testing::PrintToString(drawn);
   EXPECT_FALSE(Contains(drawn, "bottom"));
   console_.GotoXY(1, 25);
   console_.Flush();
   drawn = Take();
   // Rows 2 to 25 now: "bottom" on the terminal's last row.
-  EXPECT_GT(drawn.find("bottom"), drawn.find(info_.Format("cup", 23, 0))) << testing::PrintToString(drawn);
+  EXPECT_GT(drawn.find("bottom"), drawn.find(info_.Format("cup", 23, 0)))
+      << testing::PrintToString(drawn);
   EXPECT_NE(drawn.find("bottom"), std::string::npos);
   EXPECT_FALSE(Contains(drawn, "top"));
   EXPECT_TRUE(drawn.ends_with(info_.Format("cup", 23, 0)));
@@ -249,8 +253,10 @@ TEST_F(TerminalPresenterTest, AWindowChangeClearsAndRedrawsAtTheNewSize) {
   resize_to_ = 25;
   console_.Flush();
   const std::string drawn = Take();
-  EXPECT_TRUE(drawn.starts_with(info_.Get("sgr0") + info_.Get("clear"))) << testing::PrintToString(drawn);
-  EXPECT_TRUE(Contains(drawn, info_.Format("cup", 24, 0) + "bottom")) << testing::PrintToString(drawn);
+  EXPECT_TRUE(drawn.starts_with(info_.Get("sgr0") + info_.Get("clear")))
+      << testing::PrintToString(drawn);
+  EXPECT_TRUE(Contains(drawn, info_.Format("cup", 24, 0) + "bottom"))
+      << testing::PrintToString(drawn);
 }
 
 }  // namespace

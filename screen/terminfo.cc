@@ -12,11 +12,10 @@ namespace mrl {
 namespace {
 
 constexpr std::initializer_list<const char*> kStringCaps = {
-    "clear", "sgr0", "setaf", "setab", "setf", "setb", "bold", "rev", "cup", "civis", "cnorm",
-    "smacs", "rmacs", "acsc", "enacs",
-    "kbs", "kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend", "kpp", "knp", "kich1",
-    "kdch1", "kent", "kf1", "kf2", "kf3", "kf4", "kf5", "kf6", "kf7", "kf8", "kf9",
-    "kf10"};
+    "clear", "sgr0",  "setaf", "setab", "setf",  "setb",  "bold",  "rev",   "cup",   "civis",
+    "cnorm", "smacs", "rmacs", "acsc",  "enacs", "kbs",   "kcuu1", "kcud1", "kcub1", "kcuf1",
+    "khome", "kend",  "kpp",   "knp",   "kich1", "kdch1", "kent",  "kf1",   "kf2",   "kf3",
+    "kf4",   "kf5",   "kf6",   "kf7",   "kf8",   "kf9",   "kf10"};
 constexpr std::initializer_list<const char*> kNumberCaps = {"colors", "cols", "lines"};
 constexpr std::initializer_list<const char*> kFlagCaps = {"am", "xenl"};
 

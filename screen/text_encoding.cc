@@ -13,7 +13,7 @@ namespace {
 // 80h-AFh: letters with accents as the bare letter, the rest "?".
 constexpr char kHighAscii[] =
     "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"  // 80-9F
-    "aiounNao?--?\?!<>";                 // A0-AF
+    "aiounNao?--?\?!<>";                // A0-AF
 
 }  // namespace
 
@@ -24,7 +24,8 @@ Charset LocaleCharset() {
   const std::string saved = before ? before : "C";
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
-  const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  const bool utf8 =
+      codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   std::setlocale(LC_CTYPE, saved.c_str());
   return utf8 ? Charset::kUtf8 : Charset::kAscii;
 }
@@ -38,8 +39,10 @@ char AsciiFor(uint8_t ch) {
     // Box drawing: vertical pieces "|", horizontal "-", corners and
     // crossings "+".
     switch (ch) {
-      case 0xB3: case 0xBA: return '|';
-      case 0xC4: case 0xCD: return '-';
+      case 0xB3:
+      case 0xBA: return '|';
+      case 0xC4:
+      case 0xCD: return '-';
       default: return '+';
     }
   }

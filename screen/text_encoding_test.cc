@@ -1,8 +1,8 @@
 #include "screen/text_encoding.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 namespace mrl {
 namespace {
@@ -27,7 +27,10 @@ TEST(TextEncoding, LocaleCharsetFollowsLcCtype) {
   EXPECT_EQ(LocaleCharset(), Charset::kAscii);
   setenv("LC_ALL", "C.UTF-8", 1);
   EXPECT_EQ(LocaleCharset(), Charset::kUtf8);
-  if (saved) setenv("LC_ALL", keep.c_str(), 1); else unsetenv("LC_ALL");
+  if (saved)
+    setenv("LC_ALL", keep.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a use needs, if missing:
-#   scripts/install-deps.sh [--tests] [--fuzz] [--package] [--bench]
+#   scripts/install-deps.sh [--tests] [--fuzz] [--package] [--bench] [--format]
 # Always what builds and runs the programs; --tests adds what the test suite
 # needs, --fuzz clang and the fuzzer runtime of the clang installed,
 # --package what builds and checks the Debian package and its systemd
-# units, --bench what the
-# benchmarks time and measure with.
+# units, --bench what the benchmarks time and measure with, --format the
+# formatter of the house style.
 set -euo pipefail
 
 # Build: compiler and tools, the terminal, archive and sandbox libraries
@@ -25,7 +25,8 @@ for use in "$@"; do
     --fuzz) packages+=(clang); fuzz=1 ;;
     --package) packages+=(debhelper dpkg-dev fakeroot lintian systemd man-db) ;;
     --bench) packages+=(hyperfine time tmux strace jq) ;;
-    *) sed -n '2,7p' "$0" >&2; exit 2 ;;
+    --format) packages+=(clang-format) ;;
+    *) sed -n '2,8p' "$0" >&2; exit 2 ;;
   esac
 done
 

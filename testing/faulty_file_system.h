@@ -41,10 +41,10 @@ class FaultyFileSystem : public ForwardingFileSystem {
 
   int Open(const std::string& path, OpenMode mode, std::unique_ptr<HostFile>* file) override {
     for (const auto& [failing, err] : open_failures_) {
-      if (path == failing || (path.size() > failing.size() &&
-                              path.compare(path.size() - failing.size(), failing.size(),
-                                           failing) == 0 &&
-                              path[path.size() - failing.size() - 1] == '/')) {
+      if (path == failing ||
+          (path.size() > failing.size() &&
+           path.compare(path.size() - failing.size(), failing.size(), failing) == 0 &&
+           path[path.size() - failing.size() - 1] == '/')) {
         return err;
       }
     }

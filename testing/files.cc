@@ -67,7 +67,8 @@ std::map<std::string, std::string> TreeState(const std::string& root, unsigned p
       text += std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " ";
     }
     if ((parts & kEntryBytes) && S_ISREG(st.st_mode)) text += "\n" + ReadFileBytes(path);
-    if ((parts & kEntryTarget) && S_ISLNK(st.st_mode)) text += "\n" + std::filesystem::read_symlink(path).string();
+    if ((parts & kEntryTarget) && S_ISLNK(st.st_mode))
+      text += "\n" + std::filesystem::read_symlink(path).string();
     state[relative] = text;
   }
   return state;

@@ -27,8 +27,8 @@ std::vector<std::string> TreeOf(const std::string& root);
 
 // The parts of an entry's state that TreeState records.
 enum TreeStatePart : unsigned {
-  kEntryMode = 1,     // type and permission bits
-  kEntryLinks = 2,    // hard link count
+  kEntryMode = 1,   // type and permission bits
+  kEntryLinks = 2,  // hard link count
   kEntrySize = 4,
   kEntryTime = 8,     // modification time, to the nanosecond
   kEntryBytes = 16,   // a file's bytes

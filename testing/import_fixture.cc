@@ -107,7 +107,8 @@ void ImportFixture::SetUpArea(const std::vector<std::string>& known, const TestA
   state_.Area.SetAreaFileName(a.file_name);
   state_.Area.SetDownloadPath(a.download);
   state_.Area.SetAreaFlags(a.flags);
-  state_.DirFile = std::make_unique<RecordFile>(*dos_, "DATA\\" + a.file_name + ".DIR", FileEntryRecord::kSize);
+  state_.DirFile =
+      std::make_unique<RecordFile>(*dos_, "DATA\\" + a.file_name + ".DIR", FileEntryRecord::kSize);
   state_.DirFile->OpenOrCreate();
   state_.KnownNames.clear();
   while (!state_.DirFile->Eof()) {

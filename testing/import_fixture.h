@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "bbsfiles/extended_record.h"
 #include "bbsfiles/file_area_record.h"
 #include "bbsfiles/file_entry_record.h"
-#include "bbsfiles/extended_record.h"
 #include "bbsfiles/general_record.h"
 #include "bbsfiles/scheme_record.h"
 #include "bbsfiles/user_record.h"
@@ -67,7 +67,8 @@ class ImportFixture {
   void AddUpload(const std::string& name, size_t size, const std::string& download = "FILES");
   void WriteListing(const std::string& text, const std::string& download = "FILES",
                     const std::string& name = "FILES.BBS");
-  RunContext& OpenListing(const std::string& download = "FILES", const std::string& name = "FILES.BBS");
+  RunContext& OpenListing(const std::string& download = "FILES",
+                          const std::string& name = "FILES.BBS");
 
   void CloseLog();
   // Event lines of MORLEND.LOG as "mark|text" (the time stamp taken out).

@@ -91,7 +91,9 @@ class SnapshotKeys : public KeySource {
  public:
   SnapshotKeys(const Console& console, std::vector<uint16_t> keys,
                std::vector<ScreenCells>* screens, bool typed_ahead = false)
-      : console_(console), keys_(keys.begin(), keys.end()), screens_(screens),
+      : console_(console),
+        keys_(keys.begin(), keys.end()),
+        screens_(screens),
         typed_ahead_(typed_ahead) {}
 
   uint16_t Poll() override {

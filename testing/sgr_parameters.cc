@@ -4,7 +4,8 @@ namespace mrl {
 
 std::vector<int> SgrParameters(const std::string& output) {
   std::vector<int> numbers;
-  for (size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+  for (size_t at = output.find("\x1b["); at != std::string::npos;
+       at = output.find("\x1b[", at + 1)) {
     const size_t end = output.find_first_not_of("0123456789;", at + 2);
     if (end == std::string::npos || output[end] != 'm') continue;
     const std::string params = output.substr(at + 2, end - at - 2) + ";";

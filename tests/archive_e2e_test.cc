@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/temp_dir.h"
 #include "testing/files.h"
 #include "testing/process.h"
+#include "testing/temp_dir.h"
 #include "testing/tmux_session.h"
 #include "tools/bbs_tree.h"
 #include "tools/sample_bbs.h"
@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 
 using Members = std::vector<std::pair<std::string, std::string>>;  // stored name, bytes
 using Lines = std::array<std::string, 4>;
-
 
 // The name column of 12 and its blank.
 std::string Column(std::string name) {
@@ -88,9 +87,9 @@ class ArchiveImport : public ::testing::Test {
   // All three archivers replaced by a script that notes its arguments in
   // RUNS.TXT and extracts nothing.
   void WriteSpyConfig(uint8_t search = 1) {
-    const std::string spy = WriteScript(
-        "SPY.SH", "printf '%s|' \"$@\" >> '" + root_ + "/RUNS.TXT'\necho >> '" + root_ +
-                      "/RUNS.TXT'\n");
+    const std::string spy =
+        WriteScript("SPY.SH", "printf '%s|' \"$@\" >> '" + root_ + "/RUNS.TXT'\necho >> '" + root_ +
+                                  "/RUNS.TXT'\n");
     ConfigRecord config = Config(search);
     config.SetArjPath(spy);
     config.SetPkunzipPath(spy);
@@ -209,8 +208,7 @@ TEST_P(EachArchiver, EightLineFileIdDescribesTheUploadAndIsDeleted) {
 
   const auto extended = bbs_->ReadExtended();
   ASSERT_EQ(extended.size(), 3u);
-  EXPECT_EQ(LinesOf(extended[2]),
-            (Lines{diz[1].substr(0, 50), "Line three", "", "Line five"}));
+  EXPECT_EQ(LinesOf(extended[2]), (Lines{diz[1].substr(0, 50), "Line three", "", "Line five"}));
   EXPECT_TRUE(WorkDirEntries().empty());
 }
 
@@ -240,26 +238,61 @@ TEST_F(ArchiveImport, FileIdShapesInOneRun) {
   const std::vector<DizShape> shapes = {
       // One line after a long listing description: the listing's mark stands,
       // so the entry points to a record of four empty lines.
-      {"ONE80.ZIP", long80 + "\r\n", "FILE_ID.DIZ", "From the archive\r\n", "From the archive",
-       {}, true},
+      {"ONE80.ZIP",
+       long80 + "\r\n",
+       "FILE_ID.DIZ",
+       "From the archive\r\n",
+       "From the archive",
+       {},
+       true},
       // One line after a short one: a record is appended, nothing points to it.
-      {"ONESHORT.ZIP", "Short\r\n", "FILE_ID.DIZ", "From the archive\r\n", "From the archive",
-       {}, false},
-      {"NOLINEND.ZIP", "Short\r\n", "FILE_ID.DIZ", "No line end at all", "No line end at all",
-       {}, false},
-      {"CTRLZ.ZIP", "Short\r\n", "FILE_ID.DIZ", "Ended by Ctrl-Z\r\n\x1aLater text\r\n",
-       "Ended by Ctrl-Z", {}, false},
+      {"ONESHORT.ZIP",
+       "Short\r\n",
+       "FILE_ID.DIZ",
+       "From the archive\r\n",
+       "From the archive",
+       {},
+       false},
+      {"NOLINEND.ZIP",
+       "Short\r\n",
+       "FILE_ID.DIZ",
+       "No line end at all",
+       "No line end at all",
+       {},
+       false},
+      {"CTRLZ.ZIP",
+       "Short\r\n",
+       "FILE_ID.DIZ",
+       "Ended by Ctrl-Z\r\n\x1aLater text\r\n",
+       "Ended by Ctrl-Z",
+       {},
+       false},
       {"EMPTY.ZIP", "Short\r\n", "FILE_ID.DIZ", "", "", {}, false},
       // An empty FILE_ID.DIZ empties the listing's extended lines too.
-      {"EMPTYLNG.ZIP", "Short\r\n" + More("continued") + More("and again"), "FILE_ID.DIZ", "",
-       "", {}, true},
+      {"EMPTYLNG.ZIP",
+       "Short\r\n" + More("continued") + More("and again"),
+       "FILE_ID.DIZ",
+       "",
+       "",
+       {},
+       true},
       // Further lines that are empty still make an extended description.
       {"BLANKS.ZIP", "Short\r\n", "FILE_ID.DIZ", "Title\r\n\r\n", "Title", {}, true},
-      {"LONG70.ZIP", "Short\r\n", "FILE_ID.DIZ", seventy + "\r\n", seventy.substr(0, 60), {},
+      {"LONG70.ZIP",
+       "Short\r\n",
+       "FILE_ID.DIZ",
+       seventy + "\r\n",
+       seventy.substr(0, 60),
+       {},
        false},
       // Made on Unix: a lower-case member in a folder is found all the same.
-      {"UNIXDIZ.ZIP", "Short\r\n", "door/file_id.diz", Diz({"From a folder", "second"}),
-       "From a folder", {"second"}, true},
+      {"UNIXDIZ.ZIP",
+       "Short\r\n",
+       "door/file_id.diz",
+       Diz({"From a folder", "second"}),
+       "From a folder",
+       {"second"},
+       true},
   };
   std::string listing;
   for (const DizShape& s : shapes) {
@@ -286,12 +319,15 @@ TEST_F(ArchiveImport, FileIdShapesInOneRun) {
 TEST_F(ArchiveImport, FormFeedsBecomeNulsButNotInRecordZeroOfANewExtendedDat) {
   SKIP_WITHOUT("zip");
   fs::remove(root_ + "/DATA/EXTENDED.DAT");
-  const std::string diz = Diz({"Form\x0C" "feed", "Second\x0Cline"});
+  const std::string diz =
+      Diz({"Form\x0C"
+           "feed",
+           "Second\x0Cline"});
   ASSERT_TRUE(MakeArchive("zip", "FF1.ZIP", {{"FILE_ID.DIZ", diz}}));
   ASSERT_TRUE(MakeArchive("zip", "FF2.ZIP", {{"FILE_ID.DIZ", diz}}));
   ASSERT_TRUE(MakeArchive("zip", "CONT.ZIP", {{"README.TXT", "no FILE_ID.DIZ here"}}));
-  WriteListing(Entry("FF1.ZIP", "first") + Entry("FF2.ZIP", "second") +
-               Entry("CONT.ZIP", "third") + More("Listing\x0Cline"));
+  WriteListing(Entry("FF1.ZIP", "first") + Entry("FF2.ZIP", "second") + Entry("CONT.ZIP", "third") +
+               More("Listing\x0Cline"));
   Import();
 
   const std::string nul_line("Second\0line", 11);
@@ -404,8 +440,7 @@ TEST_F(ArchiveImport, LhaHeaderStartingWithCrOrCtrlZRunsNoArchiver) {
   for (const char* name : {"CTRLZ.LZH", "CR.LZH"}) {
     const std::string out = tmp_.path() + "/check-" + name + "/";
     const ProcessResult direct = RunProcess(
-        {BuiltFrontEnd("LHA.EXE"), "e", root_ + "/FILES/" + name, out, "FILE_ID.DIZ"},
-        root_);
+        {BuiltFrontEnd("LHA.EXE"), "e", root_ + "/FILES/" + name, out, "FILE_ID.DIZ"}, root_);
     EXPECT_EQ(direct.status, 0) << name << ": " << direct.output;
     EXPECT_TRUE(fs::exists(out + "FILE_ID.DIZ")) << name;
   }
@@ -436,8 +471,7 @@ TEST_F(ArchiveImport, LhaHeaderStartingWithCrOrCtrlZRunsNoArchiver) {
 TEST_F(ArchiveImport, ReadOnlyFileIdsDoNotKeepLaterUploadsFromTheirs) {
   SKIP_WITHOUT("arj");
   SKIP_WITHOUT("zip");
-  ASSERT_TRUE(MakeArchive("arj", "RO.ARJ", {{"FILE_ID.DIZ", Diz({"Read-only text"})}}, "a",
-                          true));
+  ASSERT_TRUE(MakeArchive("arj", "RO.ARJ", {{"FILE_ID.DIZ", Diz({"Read-only text"})}}, "a", true));
   ASSERT_TRUE(MakeArchive("zip", "LATER.ZIP", {{"FILE_ID.DIZ", Diz({"Later text"})}}));
   bbs_->WriteFile("FILES\\NOTES.TXT", "no archive\r\n");
   WriteListing(Entry("RO.ARJ", "Listed RO") + Entry("NOTES.TXT", "Listed notes") +
@@ -558,17 +592,17 @@ TEST_F(ArchiveImport, InAPipeTheAreaLineAppearsOnceWithItsFinalCount) {
 
 TEST_F(ArchiveImport, NoisyArchiverLeavesTheScreenAsItWas) {
   SKIP_WITHOUT("tmux");
-  const std::string noisy = WriteScript(
-      "NOISY.SH",
-      "i=0\n"
-      "while [ $i -lt 300 ]; do\n"
-      "  echo \"archiver says line $i on stdout\"\n"
-      "  echo \"archiver warns line $i on stderr\" >&2\n"
-      "  i=$((i+1))\n"
-      "done\n"
-      "printf '\\033[2J\\033[H\\033[1;31mscribbled over\\n'\n"
-      "printf '\\033[2J\\033[5;5Hand over\\n' >&2\n"
-      "echo ran >> '" + root_ + "/RUNS.TXT'\n");
+  const std::string noisy = WriteScript("NOISY.SH",
+                                        "i=0\n"
+                                        "while [ $i -lt 300 ]; do\n"
+                                        "  echo \"archiver says line $i on stdout\"\n"
+                                        "  echo \"archiver warns line $i on stderr\" >&2\n"
+                                        "  i=$((i+1))\n"
+                                        "done\n"
+                                        "printf '\\033[2J\\033[H\\033[1;31mscribbled over\\n'\n"
+                                        "printf '\\033[2J\\033[5;5Hand over\\n' >&2\n"
+                                        "echo ran >> '" +
+                                            root_ + "/RUNS.TXT'\n");
   const std::string pk = std::string("PK\x03\x04", 4) + std::string(40, '\0');
   const std::string arj = std::string("\x60\xEA", 2) + std::string(40, '\0');
   const std::string lha = std::string("\x1f\x00-lh5-", 7) + std::string(40, '\0');

@@ -71,7 +71,8 @@ class ArchiverBound : public ::testing::Test {
   }
 
   void ExpectNoArchiverLeft() {
-    for (const int pid : PidsWritten()) EXPECT_TRUE(ProcessGone(pid)) << "process " << pid << " left";
+    for (const int pid : PidsWritten())
+      EXPECT_TRUE(ProcessGone(pid)) << "process " << pid << " left";
   }
 
   TempDir tmp_;
@@ -84,8 +85,7 @@ TEST_F(ArchiverBound, AnArchiverPastItsBoundFailsAndTheListingDescriptionStands)
     SetUp();
     UseArchiver(Sleeper(ignore_term));
     const auto start = Clock::now();
-    const ProcessResult r =
-        RunProcess({BuiltProgram("morlend"), "--archiver-timeout", "1"}, root_);
+    const ProcessResult r = RunProcess({BuiltProgram("morlend"), "--archiver-timeout", "1"}, root_);
     const auto took = Clock::now() - start;
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_LT(took, std::chrono::seconds(30)) << "both runs ended on their 1 s bound";
@@ -115,11 +115,13 @@ TEST_F(ArchiverBound, SignalsDuringAnArchiverRunEndTheRunAtOnce) {
     EXPECT_EQ(status, 0) << sig;  // the report completed
     // Far below the 60 s bound: a second with room for a loaded machine.
     EXPECT_LT(took, std::chrono::seconds(5)) << sig;
-    RecordProperty("signal_" + std::to_string(sig) + "_ms",
-                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    RecordProperty(
+        "signal_" + std::to_string(sig) + "_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     ExpectNoArchiverLeft();
     const std::string out = ReadFileBytes(tmp_.path() + "/out.txt");
-    EXPECT_NE(out.find("Morlend detected run-time error 255 at 0000:0000."), std::string::npos) << out;
+    EXPECT_NE(out.find("Morlend detected run-time error 255 at 0000:0000."), std::string::npos)
+        << out;
     const std::string log = bbs_->ReadFile("MORLEND.LOG");
     EXPECT_NE(log.find("  Ctrl-Break Abort\r\n~ "), std::string::npos) << log;
     EXPECT_TRUE(log.ends_with("  0 file(s) uploaded and 0 duplicate(s).\r\n\r\n")) << log;
@@ -138,13 +140,16 @@ TEST_F(ArchiverBound, SignalsDuringAnArchiverRunEndTheRunAtOnce) {
 TEST_F(ArchiverBound, TempPathDotSlashGivesAnAbsoluteWorkDirectory) {
   bbs_->WriteGeneral("DATA\\", "MSGS\\", ".\\");
   fs::create_directories(root_ + "/.1");
-  UseArchiver("printf '%s|' \"$@\" >> '" + root_ + "/RUNS.TXT'\necho >> '" + root_ + "/RUNS.TXT'\n"
+  UseArchiver("printf '%s|' \"$@\" >> '" + root_ + "/RUNS.TXT'\necho >> '" + root_ +
+              "/RUNS.TXT'\n"
               "printf 'Spy description\\r\\n' > \"$4FILE_ID.DIZ\"");
   const ProcessResult r = RunProcess({BuiltProgram("morlend")}, root_);
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(bbs_->ReadFile("RUNS.TXT"),
-            "-e|-o|" + root_ + "/FILES/A.ZIP|" + root_ + "/.1/|FILE_ID.DIZ|\n"
-            "-e|-o|" + root_ + "/FILES/B.ZIP|" + root_ + "/.1/|FILE_ID.DIZ|\n");
+  EXPECT_EQ(bbs_->ReadFile("RUNS.TXT"), "-e|-o|" + root_ + "/FILES/A.ZIP|" + root_ +
+                                            "/.1/|FILE_ID.DIZ|\n"
+                                            "-e|-o|" +
+                                            root_ + "/FILES/B.ZIP|" + root_ +
+                                            "/.1/|FILE_ID.DIZ|\n");
   const auto entries = bbs_->ReadDir("UPLOADS");
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].Description(), "Spy description");

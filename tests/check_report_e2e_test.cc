@@ -50,7 +50,8 @@ std::pair<int, int> SummaryCounts(const std::string& text) {
   std::smatch m;
   const std::regex summary("(\\d+) file\\(s\\) uploaded and (\\d+) duplicate\\(s\\)\\.");
   std::string last;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), summary); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), summary);
+       it != std::sregex_iterator(); ++it) {
     last = it->str();
   }
   if (!std::regex_search(last, m, summary)) return {-1, -1};
@@ -70,7 +71,8 @@ std::pair<int, int> ExpectTotalsOfSummary(const Json& report, const std::string&
 Json Decisions(const Json& report) {
   Json out = Json::array();
   for (const Json& area : report["areas"]) {
-    out.push_back({{"number", area["number"]}, {"outcome", area["outcome"]}, {"entries", area["entries"]}});
+    out.push_back(
+        {{"number", area["number"]}, {"outcome", area["outcome"]}, {"entries", area["entries"]}});
   }
   return out;
 }
@@ -112,9 +114,10 @@ TEST_P(CheckOnSample, TouchesNothingAndForetellsTheRun) {
   MakeSampleBbs(bbs, sample);
 
   const auto before = Snapshot(bbs);
-  const ProcessResult check = RunProcess(
-      {"/usr/bin/env", "TMPDIR=" + scratch, BuiltProgram("morlend"), "--check", "--report", t.Join("check.json")},
-      bbs);
+  const ProcessResult check =
+      RunProcess({"/usr/bin/env", "TMPDIR=" + scratch, BuiltProgram("morlend"), "--check",
+                  "--report", t.Join("check.json")},
+                 bbs);
   EXPECT_EQ(check.status, 0) << check.output;
   EXPECT_NE(check.output.find("No traps found.\n"), std::string::npos) << check.output;
   EXPECT_EQ(check.output.find("Trap: "), std::string::npos);
@@ -124,22 +127,25 @@ TEST_P(CheckOnSample, TouchesNothingAndForetellsTheRun) {
   const Json foretold = ReadReport(t.Join("check.json"));
   EXPECT_EQ(foretold["mode"], "check");
   if (GetParam()) {
-    EXPECT_NE(check.output.find("  new        DOORGAME.ZIP  FILE_ID.DIZ  Dungeon Door 3.0"), std::string::npos)
+    EXPECT_NE(check.output.find("  new        DOORGAME.ZIP  FILE_ID.DIZ  Dungeon Door 3.0"),
+              std::string::npos)
         << check.output;
   }
 
-  const ProcessResult run = RunProcess({BuiltProgram("morlend"), "--report", t.Join("run.json")}, bbs);
+  const ProcessResult run =
+      RunProcess({BuiltProgram("morlend"), "--report", t.Join("run.json")}, bbs);
   EXPECT_EQ(run.status, 0) << run.output;
   const Json done = ReadReport(t.Join("run.json"));
   EXPECT_EQ(done["outcome"]["status"], "completed");
   EXPECT_EQ(Decisions(foretold), Decisions(done));
   EXPECT_EQ(foretold["totals"], done["totals"]);
   const auto [uploaded, duplicates] = ExpectTotalsOfSummary(done, run.output);
-  EXPECT_EQ(done["summary"], std::to_string(uploaded) + " file(s) uploaded and " + std::to_string(duplicates) +
-                                 " duplicate(s).");
+  EXPECT_EQ(done["summary"], std::to_string(uploaded) + " file(s) uploaded and " +
+                                 std::to_string(duplicates) + " duplicate(s).");
   int sources_from_file_id = 0;
   for (const Json& area : done["areas"]) {
-    for (const Json& e : area["entries"]) sources_from_file_id += e["source"] == "FILE_ID.DIZ" ? 1 : 0;
+    for (const Json& e : area["entries"])
+      sources_from_file_id += e["source"] == "FILE_ID.DIZ" ? 1 : 0;
   }
   EXPECT_EQ(sources_from_file_id, GetParam() ? 3 : 0);
 }
@@ -160,21 +166,25 @@ TEST(RunReport, FailedRunGivesItsCodeAndLocation) {
 
   const ProcessResult check = RunProcess({BuiltProgram("morlend"), "--check"}, root);
   EXPECT_EQ(check.status, 1) << check.output;
-  EXPECT_NE(check.output.find("Trap: Download directory FILES\\ of area 1 \"Read-only\" is read-only"),
-            std::string::npos)
+  EXPECT_NE(
+      check.output.find("Trap: Download directory FILES\\ of area 1 \"Read-only\" is read-only"),
+      std::string::npos)
       << check.output;
 
-  const ProcessResult run = RunProcess({BuiltProgram("morlend"), "--report", t.Join("failed.json")}, root);
+  const ProcessResult run =
+      RunProcess({BuiltProgram("morlend"), "--report", t.Join("failed.json")}, root);
   EXPECT_EQ(run.status, 0) << run.output;
   std::smatch m;
   // The failure line on stderr (the screen's own wraps at 80 columns).
-  ASSERT_TRUE(std::regex_search(run.output, m, std::regex("run-time error 5 at ([0-9A-F]{4}:[0-9A-F]{4})\\)")))
+  ASSERT_TRUE(std::regex_search(run.output, m,
+                                std::regex("run-time error 5 at ([0-9A-F]{4}:[0-9A-F]{4})\\)")))
       << run.output;
   const Json report = ReadReport(t.Join("failed.json"));
   EXPECT_EQ(report["outcome"]["status"], "failed");
   EXPECT_EQ(report["outcome"]["code"], 5);
   EXPECT_EQ(report["outcome"]["error_location"], m[1].str());
-  EXPECT_EQ(report["outcome"]["message"], "Morlend detected run-time error 5 at " + m[1].str() + ".");
+  EXPECT_EQ(report["outcome"]["message"],
+            "Morlend detected run-time error 5 at " + m[1].str() + ".");
   ASSERT_EQ(report["areas"].size(), 1u);
   EXPECT_EQ(report["areas"][0]["outcome"], "failed");
   EXPECT_EQ(report["areas"][0]["entries"][0]["verdict"], "new");
@@ -191,7 +201,8 @@ TEST(RunReport, RunStoppedBySigtermReportsWhatItDid) {
       [](int i) { return "Caf\x82 number " + std::to_string(i); });
   const std::string dir = root + "/DATA/BIG.DIR";
   const std::string report_path = t.Join("stopped.json");
-  const int pid = StartProcess({BuiltProgram("morlend"), "--report", report_path}, root, t.Join("out.txt"));
+  const int pid =
+      StartProcess({BuiltProgram("morlend"), "--report", report_path}, root, t.Join("out.txt"));
   WaitForEntries(dir, 20);
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitProcess(pid), 0);
@@ -220,9 +231,11 @@ TEST(RunReport, AReportThatCannotBeWrittenIsSaidOnStderr) {
   BbsTree bbs(root);
   WriteBbsWithAreas(bbs, {{"Files", "FILES", "FILES\\"}});
   bbs.WriteConfig();
-  const ProcessResult run = RunProcess({BuiltProgram("morlend"), "--report", t.Join("no/such/dir/r.json")}, root);
+  const ProcessResult run =
+      RunProcess({BuiltProgram("morlend"), "--report", t.Join("no/such/dir/r.json")}, root);
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("morlend: cannot write the report " + t.Join("no/such/dir/r.json")), std::string::npos)
+  EXPECT_NE(run.output.find("morlend: cannot write the report " + t.Join("no/such/dir/r.json")),
+            std::string::npos)
       << run.output;
   const ProcessResult usage = RunProcess({BuiltProgram("morlend"), "--report"}, root);
   EXPECT_EQ(usage.status, 2) << usage.output;
@@ -363,8 +376,9 @@ TEST(RunReport, GoesWhereARedirectionWould) {
 
   // A shell's process substitution, read by jq.
   if (HaveCommand("jq") && HaveCommand("bash")) {
-    r = RunProcess({"bash", "-c", ShellQuote(morlend) + " --check --report >(jq -r .mode >" +
-                                      ShellQuote(t.Join("jq2.out")) + ") >/dev/null; wait"},
+    r = RunProcess({"bash", "-c",
+                    ShellQuote(morlend) + " --check --report >(jq -r .mode >" +
+                        ShellQuote(t.Join("jq2.out")) + ") >/dev/null; wait"},
                    root);
     EXPECT_EQ(r.status, 0) << r.output;
     ASSERT_TRUE(WaitForFile(t.Join("jq2.out"), 6));

@@ -46,8 +46,8 @@ struct Outputs {
 std::string Slurp(const std::string& path) { return ReadFileIfExists(path).value_or(""); }
 
 // Runs a program in dir with stdout and stderr kept apart (in scratch).
-Outputs RunSplit(const std::vector<std::string>& argv, const std::string& dir, const std::string& scratch,
-             const std::string& env = "") {
+Outputs RunSplit(const std::vector<std::string>& argv, const std::string& dir,
+                 const std::string& scratch, const std::string& env = "") {
   std::string command = env.empty() ? "" : env + " ";
   for (const auto& a : argv) command += ShellQuote(a) + " ";
   command += ">" + ShellQuote(scratch + "/out") + " 2>" + ShellQuote(scratch + "/err");
@@ -101,7 +101,11 @@ TEST(CommandLine, TableOfCasesForEveryProgram) {
       {"mrlcfg", {"--help"}, 0, "Usage: mrlcfg", "", true},
       {"mrlcfg", {"-V"}, 0, "Morlend Configuration", "", true},
       {"mrlcfg", {"-x"}, 2, "", "mrlcfg: unknown option '-x' (try 'mrlcfg --help')\n", true},
-      {"mrlcfg", {"foo"}, 2, "", "mrlcfg: takes no arguments, got 'foo' (try 'mrlcfg --help')\n",
+      {"mrlcfg",
+       {"foo"},
+       2,
+       "",
+       "mrlcfg: takes no arguments, got 'foo' (try 'mrlcfg --help')\n",
        true},
       {"mrlcfg", {"-5"}, 2, "", "$", true},
       {"mrlcfg", {"--", "-x"}, 2, "", "$", true},
@@ -205,7 +209,9 @@ TEST(ExitStatus, FailedRunsGiveTheirCodeOnlyWhenAsked) {
       {"missing SCHEME.DAT", [](BbsTree& b) { fs::remove(b.root() / "DATA" / "SCHEME.DAT"); }, 2,
        "/DATA/SCHEME.DAT: file not found (run-time error 2 at "},
       {"read-only download directory",
-       [](BbsTree& b) { fs::permissions(b.root() / "FILES", fs::perms::owner_write, fs::perm_options::remove); },
+       [](BbsTree& b) {
+         fs::permissions(b.root() / "FILES", fs::perms::owner_write, fs::perm_options::remove);
+       },
        5, "/FILES/FILES.BBS: access denied"},
       {"unmapped drive",
        [](BbsTree& b) {
@@ -213,7 +219,8 @@ TEST(ExitStatus, FailedRunsGiveTheirCodeOnlyWhenAsked) {
          rec.SetDataPath("C:\\BBS\\DATA\\");
          b.WriteGeneral(rec);
        },
-       3, "C:\\BBS\\DATA\\SCHEME.DAT: drive C: is not mapped to a host directory; give --drive C=DIR"},
+       3,
+       "C:\\BBS\\DATA\\SCHEME.DAT: drive C: is not mapped to a host directory; give --drive C=DIR"},
   };
   for (const FailureCase& c : cases) {
     for (bool asked : {false, true}) {
@@ -229,7 +236,8 @@ TEST(ExitStatus, FailedRunsGiveTheirCodeOnlyWhenAsked) {
       EXPECT_EQ(Lines(r.err), 1) << r.err;
       EXPECT_TRUE(r.err.starts_with("morlend: ")) << r.err;
       EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
-      EXPECT_NE(r.out.find("Morlend detected run-time error " + std::to_string(c.code)), std::string::npos);
+      EXPECT_NE(r.out.find("Morlend detected run-time error " + std::to_string(c.code)),
+                std::string::npos);
     }
   }
 }
@@ -241,7 +249,8 @@ TEST(ExitStatus, CtrlBreakIs255) {
       bbs, 3000, [](int) { return 10; }, [](int) { return "a file"; });
   const std::string dir = t.path() + "/DATA/BIG.DIR";
   const int pid = StartProcess({"/bin/sh", "-c",
-                                "exec " + BuiltProgram("morlend") + " --exit-status 2>" + ShellQuote(scratch.path() + "/err")},
+                                "exec " + BuiltProgram("morlend") + " --exit-status 2>" +
+                                    ShellQuote(scratch.path() + "/err")},
                                t.path(), scratch.path() + "/out");
   WaitForEntries(dir, 20);
   kill(pid, SIGINT);
@@ -264,7 +273,8 @@ TEST(Quiet, NothingOnStdoutUnlessTheRunFails) {
   fs::remove(t.path() + "/MORLEND.CFG");
   Outputs failed = RunSplit({BuiltProgram("morlend"), "-q"}, t.path(), scratch.path());
   EXPECT_EQ(failed.status, 0);
-  EXPECT_NE(failed.out.find("Morlend detected run-time error 2 at "), std::string::npos) << failed.out;
+  EXPECT_NE(failed.out.find("Morlend detected run-time error 2 at "), std::string::npos)
+      << failed.out;
   EXPECT_EQ(Lines(failed.err), 1);
 }
 

@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include "packing/zip_writer.h"
 #include "testing/files.h"
 #include "testing/legacy_encoders.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
-#include "packing/zip_writer.h"
 #include "tests/e2e_bbs.h"
 #include "tools/bbs_tree.h"
 

@@ -66,8 +66,9 @@ void MakeTree(const std::string& root) {
     bbs.WriteUpload("FILES\\" + Name(i), 1);
     std::string column = Name(i);
     column.resize(13, ' ');
-    listing += column + "Upload " + std::to_string(i) +
-               (i % 3 == 0 ? " with a description long enough to need an extended line\r\n" : "\r\n");
+    listing +=
+        column + "Upload " + std::to_string(i) +
+        (i % 3 == 0 ? " with a description long enough to need an extended line\r\n" : "\r\n");
   }
   bbs.WriteFile("FILES\\FILES.BBS", listing);
 }
@@ -106,7 +107,8 @@ TEST(FullDisk, WholeLogLinesAtEveryPointAndARerunCompletes) {
         << what << ": " << why;
     for (const char* file : {"/DATA/UPLOADS.DIR", "/DATA/EXTENDED.DAT"}) {
       const std::string bytes = ReadFileIfExists(root + file).value_or("");
-      EXPECT_EQ(bytes.size() % (std::string(file).ends_with(".DIR") ? 146 : 204), 0u) << what << file;
+      EXPECT_EQ(bytes.size() % (std::string(file).ends_with(".DIR") ? 146 : 204), 0u)
+          << what << file;
     }
     EXPECT_EQ(ReadFileBytes(root + "/MORLEND.CFG"), config) << what;
 
@@ -119,7 +121,8 @@ TEST(FullDisk, WholeLogLinesAtEveryPointAndARerunCompletes) {
     for (const auto& e : entries) names.insert(e.FileName());
     EXPECT_EQ(entries.size(), static_cast<size_t>(kUploads)) << what;
     EXPECT_EQ(names.size(), static_cast<size_t>(kUploads)) << what;
-    ASSERT_TRUE(ParseRunLog(ReadFileBytes(root + "/MORLEND.LOG"), &blocks, &why)) << what << ": " << why;
+    ASSERT_TRUE(ParseRunLog(ReadFileBytes(root + "/MORLEND.LOG"), &blocks, &why))
+        << what << ": " << why;
     EXPECT_TRUE(blocks.back().closed) << what;
   }
   EXPECT_GT(ended_on_full, 3);

@@ -9,9 +9,9 @@
 
 #include <cctype>
 #include <chrono>
-#include <iterator>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,9 +70,8 @@ class HostileUpload : public ::testing::Test {
   std::string Wrapper(const std::string& program, const std::string& dest) {
     const std::string path = tmp_.path() + "/wrap-" + program;
     WriteFileBytes(path, "#!/bin/sh\n" + ShellQuote(BuildDir() + "/archivers/" + program) +
-                             " \"$@\" >/dev/null 2>&1\nstat -c %s \"" + dest +
-                             "FILE_ID.DIZ\" >> " + ShellQuote(tmp_.path() + "/SIZES") +
-                             " 2>/dev/null\nexit 0\n");
+                             " \"$@\" >/dev/null 2>&1\nstat -c %s \"" + dest + "FILE_ID.DIZ\" >> " +
+                             ShellQuote(tmp_.path() + "/SIZES") + " 2>/dev/null\nexit 0\n");
     chmod(path.c_str(), 0755);
     return path;
   }
@@ -115,9 +114,8 @@ class HostileUpload : public ::testing::Test {
     // MORLEND's own changes: the area's records, the log, the listing it
     // consumed, the SysOp's mail, and the sizes the wrappers noted.
     auto own = [](const std::string& path) {
-      for (const char* prefix : {"bbs/DATA/UPLOADS.DIR", "bbs/DATA/EXTENDED.DAT",
-                                 "bbs/MORLEND.LOG", "bbs/FILES/FILES.BBS", "bbs/MSGS", "bbs/TEMP1/",
-                                 "SIZES"}) {
+      for (const char* prefix : {"bbs/DATA/UPLOADS.DIR", "bbs/DATA/EXTENDED.DAT", "bbs/MORLEND.LOG",
+                                 "bbs/FILES/FILES.BBS", "bbs/MSGS", "bbs/TEMP1/", "SIZES"}) {
         if (path.rfind(prefix, 0) == 0) return true;
       }
       return false;
@@ -201,7 +199,8 @@ TEST_F(HostileUpload, BombsAndCraftedDataEndWithinTheirBounds) {
   RunWith("NOISE.ARJ", MakeArj({noise}), "Listed hostile");
   std::vector<ArjMember> sixty;
   for (int i = 0; i < 60; ++i) {
-    sixty.push_back({"D" + std::to_string(i) + "/FILE_ID.DIZ", "Member " + std::to_string(i) + "\r\n"});
+    sixty.push_back(
+        {"D" + std::to_string(i) + "/FILE_ID.DIZ", "Member " + std::to_string(i) + "\r\n"});
   }
   RunWith("SIXTY.ARJ", MakeArj(sixty), "Member 0");
   RunWith("BIG.ARJ", MakeArj({{"FILE_ID.DIZ", std::string(200000, 'B')}}), std::string(60, 'B'));

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/temp_dir.h"
 #include "testing/files.h"
 #include "testing/process.h"
+#include "testing/temp_dir.h"
 #include "testing/tmux_session.h"
 #include "tests/e2e_bbs.h"
 #include "tools/bbs_tree.h"
@@ -19,8 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-const std::string kTen = "|14Utilit^3ies|07!";                  // 10 visible
+const std::string kTen = "|14Utilit^3ies|07!";                   // 10 visible
 const std::string kThirty = "^1ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";  // 30 visible
 
 void MakeTree(BbsTree& bbs) {
@@ -65,7 +64,8 @@ TEST(MorlendPipe, PlainLinesWithoutEscapes) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find('\x1b'), std::string::npos);
   EXPECT_NE(r.output.find("Morlend version 1.01"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("Processing:                Utilities! - 2\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Processing:                Utilities! - 2\n"), std::string::npos)
+      << r.output;
   EXPECT_NE(r.output.find("Processing: ABCDEFGHIJKLMNOPQRSTUVWXY - No files\n"), std::string::npos);
   EXPECT_NE(r.output.find("2 file(s) uploaded and 0 duplicate(s)."), std::string::npos);
   // The count rewritten in place appears once, with its final value.
@@ -108,8 +108,9 @@ TEST_P(MorlendSignals, InterruptedImportLosesNothingAndResumes) {
   RecordProperty("imported_before_signal", static_cast<int>(imported.size()));
   if (imported.size() < static_cast<size_t>(kFiles)) {
     EXPECT_NE(log.find("  Ctrl-Break Abort\r\n"), std::string::npos);
-    EXPECT_NE(log.find(std::to_string(imported.size()) + " file(s) uploaded and 0 duplicate(s).\r\n\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find(std::to_string(imported.size()) + " file(s) uploaded and 0 duplicate(s).\r\n\r\n"),
+        std::string::npos);
   }
 
   ProcessResult again = RunProcess({BuiltProgram("morlend")}, t.path());
@@ -130,10 +131,12 @@ TEST(MorlendClock, FakedDateReachesRecordsAndLog) {
   MakeTree(bbs);
   // faketime preloads its library; a sanitizer build must let it go first.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options =
-      std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+  const std::string asan_options = std::string("ASAN_OPTIONS=") +
+                                   (asan ? std::string(asan) + ":" : "") +
+                                   "verify_asan_link_order=0";
   ProcessResult r = RunProcess(
-      {"/usr/bin/env", asan_options, "faketime", "1994-06-15 09:05:03", BuiltProgram("morlend")}, t.path());
+      {"/usr/bin/env", asan_options, "faketime", "1994-06-15 09:05:03", BuiltProgram("morlend")},
+      t.path());
   ASSERT_EQ(r.status, 0) << r.output;
   const auto entries = bbs.ReadDir("TEN");
   ASSERT_EQ(entries.size(), 2u);

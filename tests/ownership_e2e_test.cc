@@ -61,7 +61,8 @@ std::vector<std::string> FailingForBbsUser(const std::vector<std::string>& paths
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::vector<std::string> failing;
-  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
     failing.push_back(text.substr(start, end - start));
   }
   return failing;

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "packing/zip_writer.h"
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
-#include "packing/zip_writer.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl {

@@ -58,8 +58,9 @@ void MakeTree(const std::string& root) {
   bbs.WriteFile("ONE\\A.ZIP", MakeZip({{"README", "x"}}));
   bbs.WriteUpload("ONE\\B.TXT", 50);
   bbs.WriteUpload("TWO\\C.TXT", 60);
-  bbs.WriteFile("ONE\\FILES.BBS", "A.ZIP        First\r\nB.TXT        Second\r\n"
-                                  "             + more\r\n");
+  bbs.WriteFile("ONE\\FILES.BBS",
+                "A.ZIP        First\r\nB.TXT        Second\r\n"
+                "             + more\r\n");
   bbs.WriteFile("TWO\\FILES.BBS", "C.TXT        Third\r\n");
   const std::string archiver = root + "/WAIT.SH";
   WriteFileBytes(archiver, "#!/bin/sh\ntouch '" + root + "/RUNNING'\nn=0\nwhile [ ! -e '" + root +
@@ -211,8 +212,9 @@ TEST(RunLock, MrlcfgAndMorlendExcludeEachOther) {
     ASSERT_TRUE(mrlcfg.WaitFor("Q. Quit"));
     const ProcessResult r = RunProcess({BuiltProgram("morlend")}, root);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("morlend: the BBS directory " + root + " is in use by mrlcfg (process "),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("morlend: the BBS directory " + root + " is in use by mrlcfg (process "),
+        std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line: " << r.output;
     EXPECT_FALSE(fs::exists(root + "/MORLEND.LOG"));
@@ -229,8 +231,9 @@ TEST(RunLock, MrlcfgAndMorlendExcludeEachOther) {
     TmuxSession mrlcfg(ShellQuote(BuiltProgram("mrlcfg")) + " 2>" + ShellQuote(said), root);
     ASSERT_TRUE(mrlcfg.ok());
     EXPECT_EQ(mrlcfg.WaitForExit(), 1);
-    EXPECT_EQ(ReadFileBytes(said), "mrlcfg: the BBS directory " + root + " is in use by morlend (process " +
-                                       std::to_string(pid) + "); nothing was done.\n");
+    EXPECT_EQ(ReadFileBytes(said), "mrlcfg: the BBS directory " + root +
+                                       " is in use by morlend (process " + std::to_string(pid) +
+                                       "); nothing was done.\n");
     WriteFileBytes(root + "/GO", "");
     EXPECT_EQ(WaitProcess(pid), 0);
     EXPECT_EQ(ReadFileBytes(root + "/MORLEND.CFG"), config_before);

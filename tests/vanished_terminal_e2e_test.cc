@@ -134,7 +134,8 @@ TEST(VanishedTerminal, ClosedAtMomentsSpreadOverTheRun) {
 
     std::vector<LogBlock> blocks;
     std::string why;
-    ASSERT_TRUE(ParseRunLog(ReadFileBytes(root + "/MORLEND.LOG"), &blocks, &why)) << what << ": " << why;
+    ASSERT_TRUE(ParseRunLog(ReadFileBytes(root + "/MORLEND.LOG"), &blocks, &why))
+        << what << ": " << why;
     ASSERT_EQ(blocks.size(), 1u) << what;
     EXPECT_TRUE(blocks[0].closed) << what;
     EXPECT_EQ(blocks[0].Has("X|Ctrl-Break Abort"), status == 255) << what;

@@ -42,9 +42,9 @@ std::string PaddedEntryName(std::string_view name) {
   return base.substr(0, 8) + "." + ext.substr(0, 3);
 }
 
-FileEntryRecord MakeEntry(std::string_view file_name, std::string_view description,
-                          uint32_t size, std::string_view uploader,
-                          std::string_view date_text, int16_t day_number) {
+FileEntryRecord MakeEntry(std::string_view file_name, std::string_view description, uint32_t size,
+                          std::string_view uploader, std::string_view date_text,
+                          int16_t day_number) {
   FileEntryRecord e;
   e.SetFileName(PaddedEntryName(file_name));
   e.SetDescription(description);

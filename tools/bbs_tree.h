@@ -152,8 +152,8 @@ class BbsTree {
 std::string PaddedEntryName(std::string_view name);
 
 // A .DIR entry as a BBS would hold one, for trees with files already listed.
-FileEntryRecord MakeEntry(std::string_view file_name, std::string_view description,
-                          uint32_t size, std::string_view uploader = "Sam Sysop",
+FileEntryRecord MakeEntry(std::string_view file_name, std::string_view description, uint32_t size,
+                          std::string_view uploader = "Sam Sysop",
                           std::string_view date_text = "01/15/95", int16_t day_number = 3666);
 
 }  // namespace mrl

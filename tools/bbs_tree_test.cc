@@ -1,6 +1,5 @@
 #include "tools/bbs_tree.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,14 +7,16 @@
 #include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "bbsfiles/record_io.h"
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/file_system.h"
 #include "runtime/record_file.h"
 #include "testing/fixed_clock.h"
-#include "tools/sample_bbs.h"
 #include "testing/temp_dir.h"
+#include "tools/sample_bbs.h"
 
 namespace mrl {
 namespace {
@@ -24,7 +25,6 @@ namespace fs = std::filesystem;
 
 class BbsTreeTest : public ::testing::Test {
  protected:
-
   // Reads a record back through the run-time layer, as the programs do.
   template <class R>
   R ReadWithRuntime(const fs::path& path, uint32_t record) {
@@ -47,8 +47,8 @@ TEST(PaddedEntryNameTest, Forms) {
     const char* name;
     const char* padded;
   } cases[] = {
-      {"FOO.ZIP", "FOO     .ZIP"}, {"foo.zip", "FOO     .ZIP"}, {"A.B", "A       .B  "},
-      {"ABCDEFGH.ZIP", "ABCDEFGH.ZIP"}, {"README", "README      "}, {"", "            "},
+      {"FOO.ZIP", "FOO     .ZIP"},      {"foo.zip", "FOO     .ZIP"}, {"A.B", "A       .B  "},
+      {"ABCDEFGH.ZIP", "ABCDEFGH.ZIP"}, {"README", "README      "},  {"", "            "},
   };
   for (const auto& c : cases) EXPECT_EQ(PaddedEntryName(c.name), c.padded) << c.name;
 }
@@ -68,8 +68,8 @@ TEST_F(BbsTreeTest, RecordsReadBackThroughTheRuntime) {
   BbsTree tree(root_);
   tree.WriteGeneral("DATA\\", "MSGS/", "TEMP/", 3);
   tree.WriteScheme();
-  tree.WriteAreas({{"^3New", "NEW", "FILES/NEW/", 0},
-                   {"|14CD", "CD", "CD/", FileAreaRecord::kCdRomFlag}});
+  tree.WriteAreas(
+      {{"^3New", "NEW", "FILES/NEW/", 0}, {"|14CD", "CD", "CD/", FileAreaRecord::kCdRomFlag}});
   tree.WriteUsers({{"Sam Sysop", "Samuel", 2}});
   tree.WriteConfig();
 
@@ -216,9 +216,9 @@ TEST_F(BbsTreeTest, SampleArchivesAreRealArchivesOfTheirKind) {
     if (!diz.empty()) {
       EXPECT_NE(bytes.find(diz), std::string::npos);
     }
-    EXPECT_NE(listing.find(std::string(a.name) + std::string(12 - std::string(a.name).size(), ' ') +
-                           " "),
-              std::string::npos);
+    EXPECT_NE(
+        listing.find(std::string(a.name) + std::string(12 - std::string(a.name).size(), ' ') + " "),
+        std::string::npos);
   }
   EXPECT_NE(listing.find("WHATSNEW.TXT"), std::string::npos);
   EXPECT_EQ(tree.ReadFile("FILES/ARCHIVE/WHATSNEW.TXT").substr(0, 4), "What");

@@ -45,8 +45,10 @@ class ExtendedFile {
     if (!tried_) {
       tried_ = true;
       const int rc = file_.TryOpen();
-      if (rc != 0) open_error_ = rc;
-      else count_ = file_.Size();
+      if (rc != 0)
+        open_error_ = rc;
+      else
+        count_ = file_.Size();
     }
     if (open_error_ != 0) {
       *note = file_.name() + ": " + ErrorText(static_cast<uint16_t>(open_error_));

@@ -1,11 +1,12 @@
 #include "tools/file_list.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "report/report_json.h"
 #include "runtime/clock.h"
@@ -14,9 +15,9 @@
 #include "screen/color_codes.h"
 #include "screen/screen_helpers.h"
 #include "testing/fixed_clock.h"
+#include "testing/temp_dir.h"
 #include "tools/bbs_tree.h"
 #include "tools/sample_bbs.h"
-#include "testing/temp_dir.h"
 
 namespace mrl {
 namespace {
@@ -71,9 +72,10 @@ TEST_F(FileListTest, ListsTheSample) {
   EXPECT_TRUE(OutHas("Area 5: Archives with FILE_ID.DIZ\n"));
   EXPECT_TRUE(OutHas("DATA/ARCHIVE.DIR: does not exist yet\n"));
   // OLD.ZIP: 2500 bytes, with its extended line indented below it.
-  EXPECT_TRUE(OutHas("  OLD.ZIP           2500  01/15/95      2 pts  Sam Sysop (#1)\n"
-                     "      An older upload\n"
-                     "        that was imported by an earlier run\n"));
+  EXPECT_TRUE(
+      OutHas("  OLD.ZIP           2500  01/15/95      2 pts  Sam Sysop (#1)\n"
+             "      An older upload\n"
+             "        that was imported by an earlier run\n"));
   EXPECT_EQ(err_.str(), "");
 }
 

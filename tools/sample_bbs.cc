@@ -27,14 +27,16 @@ std::string Entry(std::string name, std::string_view description) {
 }
 
 // A continuation line as BBS listings indent them, under the description.
-std::string More(std::string_view text) { return std::string(13, ' ') + "+ " + std::string(text) + "\r\n"; }
+std::string More(std::string_view text) {
+  return std::string(13, ' ') + "+ " + std::string(text) + "\r\n";
+}
 
 // The absolute form when it fits the field, else the relative one.
 std::string AbsoluteOrRelative(const fs::path& root, const std::string& relative, size_t capacity) {
   const std::string absolute = (root / relative).string();
   if (absolute.size() <= capacity) return absolute;
-  std::cerr << "make-sample-bbs: " << absolute << " is too long for its field; using "
-            << relative << "\n";
+  std::cerr << "make-sample-bbs: " << absolute << " is too long for its field; using " << relative
+            << "\n";
   return relative;
 }
 
@@ -180,9 +182,8 @@ void MakeSampleBbs(const fs::path& dir, const SampleOptions& options) {
   tree.WriteEntries(areas[2], {});
   tree.WriteUpload(cdrom + "SHAREPAK.ZIP", 5000, 7);
   tree.WriteUpload(cdrom + "GAMES.ZIP", 3500, 8);
-  tree.WriteFile(cdrom + "FILES.BBS",
-                 Entry("SHAREPAK.ZIP", "Shareware pack, volume one") +
-                     Entry("GAMES.ZIP", "Four small games for an evening"));
+  tree.WriteFile(cdrom + "FILES.BBS", Entry("SHAREPAK.ZIP", "Shareware pack, volume one") +
+                                          Entry("GAMES.ZIP", "Four small games for an evening"));
 
   // Empty area: nothing to import; MORLEND creates its .DIR file.
   fs::create_directories(tree.HostPath(empty));
