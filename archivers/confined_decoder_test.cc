@@ -109,11 +109,7 @@ TEST(ConfinedDecoderTest, AHangingDecoderIsKilledAtTheDeadline) {
 // In a child of the test (as the user given, when not -1): the escape
 // stand-in's lines, and whether it left anything running.
 std::string EscapeLines(const TempDir& root, uid_t uid) {
-  int out[2];
-  if (pipe(out) != 0) return "pipe failed";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
+  return InChild([&root, uid] {
     if (uid != static_cast<uid_t>(-1) &&
         (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) {
       _exit(3);
@@ -124,17 +120,8 @@ std::string EscapeLines(const TempDir& root, uid_t uid) {
     setenv("MRL_ESCAPE_PID", std::to_string(getppid()).c_str(), 1);
     const ConfinedRun run = DecodeWithSevenZip("arj", MakeArj({{"X", "x"}}), 65536,
                                                Clock::now() + std::chrono::seconds(20));
-    const std::string text = run.output + (run.exit_status == 0 ? "" : "status " + run.error);
-    if (write(out[1], text.data(), text.size()) < 0) _exit(4);
-    _exit(0);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  close(out[0]);
-  waitpid(child, nullptr, 0);
-  return text;
+    return run.output + (run.exit_status == 0 ? "" : "status " + run.error);
+  });
 }
 
 TEST(ConfinedDecoderTest, EveryEscapeOfASubvertedDecoderIsRefused) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 
 namespace mrl {
@@ -60,11 +61,7 @@ TEST(TreeOwner, FindsTheUserARootRunBecomes) {
 
 // In a child: runs the switch in dir and writes what the process then is.
 std::string SwitchInChild(const std::string& dir, const std::string& name) {
-  int out[2];
-  if (pipe(out) != 0) return "pipe failed";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
+  return InChild([&dir, &name] {
     if (chdir(dir.c_str()) != 0) _exit(3);
     const bool ok = RunAsTreeOwner("test", name);
     uid_t r, e, s;
@@ -72,22 +69,12 @@ std::string SwitchInChild(const std::string& dir, const std::string& name) {
     gid_t gr, ge, gs;
     getresgid(&gr, &ge, &gs);
     const bool back = setuid(0) == 0;
-    const std::string text = std::string(ok ? "ok" : "refused") + " uid " + std::to_string(r) +
-                             "/" + std::to_string(e) + "/" + std::to_string(s) + " gid " +
-                             std::to_string(gr) + "/" + std::to_string(ge) + "/" +
-                             std::to_string(gs) + (back ? " root again" : "") + " groups " +
-                             std::to_string(getgroups(0, nullptr)) + " home " +
-                             (std::getenv("HOME") ? std::getenv("HOME") : "");
-    if (write(out[1], text.data(), text.size()) < 0) _exit(4);
-    _exit(0);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  close(out[0]);
-  waitpid(child, nullptr, 0);
-  return text;
+    return std::string(ok ? "ok" : "refused") + " uid " + std::to_string(r) + "/" +
+           std::to_string(e) + "/" + std::to_string(s) + " gid " + std::to_string(gr) + "/" +
+           std::to_string(ge) + "/" + std::to_string(gs) + (back ? " root again" : "") +
+           " groups " + std::to_string(getgroups(0, nullptr)) + " home " +
+           (std::getenv("HOME") ? std::getenv("HOME") : "");
+  });
 }
 
 TEST(TreeOwner, ARootRunBecomesTheOwnerForGood) {

@@ -129,4 +129,26 @@ bool WaitForFile(const std::string& path, uintmax_t min_size) {
   return holds();
 }
 
+std::string InChild(const std::function<std::string()>& body, int* status) {
+  int out[2];
+  if (pipe(out) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    close(out[0]);
+    const std::string text = body();
+    if (write(out[1], text.data(), text.size()) < 0) _exit(4);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  close(out[0]);
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  if (status != nullptr) *status = wait_status;
+  return text;
+}
+
 }  // namespace mrl

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ bool ProcessRunning(int pid);
 bool ProcessGone(int pid);
 // The process ids written in a text, one after another.
 std::vector<int> PidsIn(const std::string& text);
+
+// Runs body in a forked child of the test (which may change its user there)
+// and returns the text body gives back, carried through a pipe; *status,
+// when given, gets the child's wait status. A body whose set-up fails ends
+// the child itself with _exit.
+std::string InChild(const std::function<std::string()>& body, int* status = nullptr);
 
 // Waits up to 30 s for the file to hold at least min_size bytes (to exist,
 // with 0); false when it never did.

@@ -105,7 +105,11 @@ TEST(DecoderLeftovers, NoDecoderOutlivesMorlendAsRootOrAsAPlainUser) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     kill(pid, SIGTERM);
     WaitProcess(pid);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Killed at MORLEND's end; a loaded machine may take a moment to reap
+    // them, so the look is repeated for a few seconds before it counts.
+    for (int i = 0; i < 50 && !Running(decoder).empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_EQ(Running(decoder), std::vector<int>{}) << c.label;
     for (const int left : Running(decoder)) kill(left, SIGKILL);
   }

@@ -32,4 +32,31 @@ void WaitForEntries(const std::string& dir_file, int entries) {
   WaitForFile(dir_file, static_cast<uintmax_t>(entries) * FileEntryRecord::kSize);
 }
 
+const Layout& LayoutFor(family::Family f) {
+  return LayoutOf(static_cast<LayoutFamily>(static_cast<int>(f)));
+}
+
+bool RecordStore(family::Family f) {
+  return f == family::Family::kPre || f == family::Family::kY2ka2;
+}
+
+std::filesystem::path ExtendedStore(family::Family f, const BbsTree& tree, const AreaSpec& area) {
+  return RecordStore(f) ? tree.HostPath(tree.data_path() + "EXTENDED.DAT")
+                        : tree.HostPath(tree.ExtText(area));
+}
+
+std::vector<family::DirEntry> ReadArea(family::Family f, const BbsTree& tree,
+                                       const AreaSpec& area) {
+  return family::ReadDir(f, tree.HostPath(tree.DirText(area)), ExtendedStore(f, tree, area));
+}
+
+std::vector<AreaSpec> AreasOf(family::Family f, const BbsTree& tree) {
+  std::vector<AreaSpec> specs;
+  for (const family::Area& a :
+       family::ReadAreas(f, tree.HostPath(tree.data_path() + "FBASES.DAT"))) {
+    specs.push_back({a.name, a.file_name, a.dl_path, a.flags});
+  }
+  return specs;
+}
+
 }  // namespace mrl

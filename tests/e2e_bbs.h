@@ -2,10 +2,13 @@
 // run to be under way before it is signalled.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bbsfiles/layout.h"
+#include "testing/family_reader.h"
 #include "tools/bbs_tree.h"
 
 namespace mrl {
@@ -23,5 +26,17 @@ void WriteBigArea(BbsTree& bbs, int files, const std::function<size_t(int)>& siz
 // Waits (up to 30 s) until the .DIR file holds `entries` records: the
 // import is under way.
 void WaitForEntries(const std::string& dir_file, int entries);
+
+// The project's layout of the reader's family.
+const Layout& LayoutFor(family::Family f);
+// Whether the family keeps extended text in EXTENDED.DAT records (else in
+// each area's .EXT).
+bool RecordStore(family::Family f);
+// Where the family keeps an area's extended text.
+std::filesystem::path ExtendedStore(family::Family f, const BbsTree& tree, const AreaSpec& area);
+// The area's entries as that version of the BBS reads them.
+std::vector<family::DirEntry> ReadArea(family::Family f, const BbsTree& tree, const AreaSpec& area);
+// The areas of FBASES.DAT as specs, in order.
+std::vector<AreaSpec> AreasOf(family::Family f, const BbsTree& tree);
 
 }  // namespace mrl

@@ -15,6 +15,7 @@
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
+#include "tests/e2e_bbs.h"
 #include "tools/bbs_tree.h"
 #include "tools/sample_bbs.h"
 
@@ -24,10 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using family::Family;
 
-const Layout& LayoutFor(Family f) {
-  return LayoutOf(static_cast<LayoutFamily>(static_cast<int>(f)));
-}
-bool RecordStore(Family f) { return f == Family::kPre || f == Family::kY2ka2; }
 bool UpperCaseNames(Family f) { return f != Family::kPre; }
 
 std::map<std::string, std::string> Snapshot(const std::string& root) {
@@ -64,12 +61,6 @@ void ExpectDatedOn(Family f, const family::DirEntry& e, const Today& t, const st
   }
 }
 
-// Where the family keeps an area's extended text.
-fs::path Store(Family f, const BbsTree& tree, const AreaSpec& area) {
-  return RecordStore(f) ? tree.HostPath(tree.data_path() + "EXTENDED.DAT")
-                        : tree.HostPath(tree.ExtText(area));
-}
-
 const std::vector<AreaSpec>& SampleAreas() {
   static const std::vector<AreaSpec> areas{
       {"", "NEWUP", "FILES/NEWUP/", 0},
@@ -77,10 +68,6 @@ const std::vector<AreaSpec>& SampleAreas() {
       {"", "CDROM", "CDROM/", FileAreaRecord::kCdRomFlag},
   };
   return areas;
-}
-
-std::vector<family::DirEntry> ReadArea(Family f, const BbsTree& tree, const AreaSpec& area) {
-  return family::ReadDir(f, tree.HostPath(tree.DirText(area)), Store(f, tree, area));
 }
 
 class FamilySample : public ::testing::TestWithParam<Family> {};

@@ -14,6 +14,7 @@
 #include "testing/files.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
+#include "tests/e2e_bbs.h"
 #include "tools/bbs_tree.h"
 #include "tools/sample_bbs.h"
 
@@ -22,27 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using family::Family;
-
-const Layout& LayoutFor(Family f) {
-  return LayoutOf(static_cast<LayoutFamily>(static_cast<int>(f)));
-}
-
-std::vector<family::DirEntry> ReadArea(Family f, const BbsTree& tree, const AreaSpec& area) {
-  const bool records = f == Family::kPre || f == Family::kY2ka2;
-  return family::ReadDir(
-      f, tree.HostPath(tree.DirText(area)),
-      tree.HostPath(records ? tree.data_path() + "EXTENDED.DAT" : tree.ExtText(area)));
-}
-
-// The areas of FBASES.DAT as specs, in order.
-std::vector<AreaSpec> Areas(Family f, const BbsTree& tree) {
-  std::vector<AreaSpec> specs;
-  for (const family::Area& a :
-       family::ReadAreas(f, tree.HostPath(tree.data_path() + "FBASES.DAT"))) {
-    specs.push_back({a.name, a.file_name, a.dl_path, a.flags});
-  }
-  return specs;
-}
 
 // An empty area appended to FBASES.DAT, its download directory holding
 // (hard links to) the uploads of `from`, but no listing.
@@ -129,7 +109,7 @@ TEST_P(ListingExport, TheSamplesAreasComeBackWhole) {
   ConfigRecord config = tree.ReadConfig();
   config.SetSearchFileId(0);
   tree.WriteConfig(config);
-  const std::vector<AreaSpec> areas = Areas(f, tree);
+  const std::vector<AreaSpec> areas = AreasOf(f, tree);
 
   std::vector<std::pair<AreaSpec, AreaSpec>> copies;
   for (size_t i = 0; i < areas.size(); ++i) {
@@ -240,7 +220,7 @@ TEST_P(ListingExport, AllFilesListsTheSample) {
   RunMorlend(t.path());
   const BbsTree tree(t.path());
   size_t files = 0;
-  for (const AreaSpec& a : Areas(f, tree)) files += ReadArea(f, tree, a).size();
+  for (const AreaSpec& a : AreasOf(f, tree)) files += ReadArea(f, tree, a).size();
 
   const Export out = RunMrllist(t.path(), {"--allfiles"});
   ASSERT_EQ(out.status, 0) << out.errors;

@@ -35,30 +35,22 @@ struct stat StatOf(const std::string& path) {
 // Opens each file as the BBS's user for reading and for appending; returns
 // the ones that failed.
 std::vector<std::string> FailingForBbsUser(const std::vector<std::string>& paths) {
-  int report[2];
-  if (pipe(report) != 0) return paths;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    if (setgroups(0, nullptr) != 0 || setgid(kBbsGroup) != 0 || setuid(kBbsUser) != 0) _exit(2);
-    for (const std::string& path : paths) {
-      const int fd = open(path.c_str(), O_RDWR | O_APPEND);
-      char byte;
-      if (fd < 0 || read(fd, &byte, 0) < 0 || write(fd, "", 0) < 0) {
-        const std::string line = path + "\n";
-        if (write(report[1], line.data(), line.size()) < 0) _exit(3);
-      }
-      if (fd >= 0) close(fd);
-    }
-    _exit(0);
-  }
-  close(report[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  close(report[0]);
   int status = 0;
-  waitpid(child, &status, 0);
+  const std::string text = InChild(
+      [&paths] {
+        if (setgroups(0, nullptr) != 0 || setgid(kBbsGroup) != 0 || setuid(kBbsUser) != 0) {
+          _exit(2);
+        }
+        std::string lines;
+        for (const std::string& path : paths) {
+          const int fd = open(path.c_str(), O_RDWR | O_APPEND);
+          char byte;
+          if (fd < 0 || read(fd, &byte, 0) < 0 || write(fd, "", 0) < 0) lines += path + "\n";
+          if (fd >= 0) close(fd);
+        }
+        return lines;
+      },
+      &status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::vector<std::string> failing;
   for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
