@@ -15,6 +15,12 @@ inline uint16_t Le16(const char* p) {
 }
 
 inline uint32_t Le32(const char* p) { return Le16(p) | static_cast<uint32_t>(Le16(p + 2)) << 16; }
+// Big-endian, as a MacBinary header has them.
+inline uint32_t Be32(const char* p) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(p[i]);
+  return v;
+}
 
 inline uint32_t Crc32(std::string_view bytes) {
   return static_cast<uint32_t>(

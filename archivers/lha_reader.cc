@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "archivers/header_fields.h"
+
 namespace mrl {
 
 namespace {
@@ -19,12 +21,6 @@ int SkipStream(void* handle, size_t bytes) {
 }
 
 void CloseStream(void*) {}
-
-uint32_t Be32(const char* p) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(p[i]);
-  return v;
-}
 
 // A Mac LHA program stores a file with a MacBinary header before its
 // data, all of it under the stored size and CRC. liblhasa drops the header

@@ -185,7 +185,10 @@ inline const Layout& PreLayout() { return LayoutOf(LayoutFamily::kPre); }
 inline const std::array<Layout, 5>& AllLayouts() { return layout_tables::kLayouts; }
 
 // "pre", "y2ka2", "1.20", "1.20h" or "1.40"; nullptr for any other name.
+// The names --layout takes; 1.35 shares 1.40's records.
+inline constexpr char kLayoutChoices[] = "pre, y2ka2, 1.20, 1.20h or 1.40";
 inline const Layout* LayoutNamed(std::string_view name) {
+  if (name == "1.35") name = "1.40";
   for (const Layout& l : layout_tables::kLayouts) {
     if (l.name == name) return &l;
   }

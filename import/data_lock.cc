@@ -12,10 +12,10 @@ bool ReadGeneral(Dos& dos, const Layout* named, GeneralRecord* general) {
   try {
     const Layout* layout = named;
     if (layout == nullptr) {
-      RecordFile bytes(dos, "RENEGADE.DAT", 1);
-      if (bytes.TryOpenForReading() != 0) return false;
-      layout = LayoutOfSystemSize(bytes.Size());
-      if (bytes.TryClose() != 0 || layout == nullptr) return false;
+      FileStatus status;
+      if (dos.Stat("RENEGADE.DAT", &status) != 0 || !status.exists) return false;
+      layout = LayoutOfSystemSize(static_cast<uint64_t>(status.size));
+      if (layout == nullptr) return false;
     }
     *general = GeneralRecord(*layout);
     RecordFile file(dos, "RENEGADE.DAT", layout->system.size);

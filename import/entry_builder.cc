@@ -219,10 +219,9 @@ void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver)
   if (run.read_only) {
     // What the record would hold, without writing it.
     if (from_file_id) CleanLines(s, ExtendedSource::kArchive);
-  } else if (!storable) {
-  } else if (from_file_id) {
+  } else if (storable && from_file_id) {
     n = AppendExtendedRecord(run, ExtendedSource::kArchive, &text_size);
-  } else if (s.ExtendedMark) {
+  } else if (storable && s.ExtendedMark) {
     n = AppendExtendedRecord(run, ExtendedSource::kListing, &text_size);
   }
 

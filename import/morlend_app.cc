@@ -47,9 +47,9 @@ void AddMorlendOptions(CommandLine& command_line, HostOptions* host, MorlendOpti
                         "the BBS's record layout: pre, y2ka2, 1.20, 1.20h or 1.40\n"
                         "(1.35 too), for a tree whose files do not tell it",
                         [options](const std::string& value, std::string* error) {
-                          options->layout = LayoutNamed(value == "1.35" ? "1.40" : value);
+                          options->layout = LayoutNamed(value);
                           if (options->layout == nullptr) {
-                            *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
+                            *error = std::string("expected ") + kLayoutChoices;
                             return false;
                           }
                           return true;

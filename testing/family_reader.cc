@@ -79,6 +79,14 @@ int MonthLength(int month, int year) {
   return month == 2 && year % 4 == 0 ? 29 : kMonthDays[month - 1];
 }
 
+// Days from 01-01 of base_year, every year divisible by 4 a leap year.
+int64_t DaysSince(int base_year, int month, int day, int year) {
+  int64_t days = 0;
+  for (int y = base_year; y < year; ++y) days += y % 4 == 0 ? 366 : 365;
+  for (int m = 1; m < month; ++m) days += MonthLength(m, year);
+  return days + day - 1;
+}
+
 std::vector<std::string> ExtendedRecordLines(Family f, const Bytes& store, int32_t pointer,
                                              const std::filesystem::path& path) {
   const Sizes sizes = SizesOf(f);
@@ -314,18 +322,11 @@ std::vector<std::string> ReadMailText(const std::filesystem::path& email_dat,
 
 uint16_t Y2kDayNumber(int month, int day, int year) {
   if (year < 1985) return 0;
-  int days = 0;
-  for (int y = 1985; y < year; ++y) days += y % 4 == 0 ? 366 : 365;
-  for (int m = 1; m < month; ++m) days += MonthLength(m, year);
-  return static_cast<uint16_t>(days + day - 1);
+  return static_cast<uint16_t>(DaysSince(1985, month, day, year));
 }
 
 int32_t PackedDate(int month, int day, int year) {
-  int64_t days = 0;
-  for (int y = 1970; y < year; ++y) days += y % 4 == 0 ? 366 : 365;
-  for (int m = 1; m < month; ++m) days += MonthLength(m, year);
-  days += day - 1;
-  return static_cast<int32_t>(days * 86400 + 1);
+  return static_cast<int32_t>(DaysSince(1970, month, day, year) * 86400 + 1);
 }
 
 std::string PackedDateText(int32_t seconds) {

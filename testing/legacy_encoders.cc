@@ -163,10 +163,6 @@ std::string LzsLiterals(std::string_view data) {
   return bits.Finish();
 }
 
-}  // namespace mrl
-
-namespace mrl {
-
 namespace {
 
 constexpr uint8_t kReduceEscape = 0x90;

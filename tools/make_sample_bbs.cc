@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
                         [&options](const std::string& name, std::string* error) {
                           options.layout = mrl::LayoutNamed(name);
                           if (options.layout == nullptr) {
-                            *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
+                            *error = std::string("expected ") + mrl::kLayoutChoices;
                             return false;
                           }
                           return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "config/config_record.h"
 #include "import/failure_line.h"
 #include "runtime/clock.h"
 #include "runtime/command_line.h"
@@ -133,7 +134,9 @@ int WriteListing(mrl::Dos& dos, const std::string& name, const std::string& byte
 // MORLEND.CFG's marker where the current directory holds one.
 std::optional<char> ConfiguredMarker(mrl::Dos& dos, std::string* error) {
   mrl::FileStatus status;
-  if (dos.Stat(mrl::kConfigFileName, &status) != 0 || !status.exists) return '+';
+  if (dos.Stat(mrl::kConfigFileName, &status) != 0 || !status.exists) {
+    return mrl::ConfigRecord::Default().ExtDescChar();
+  }
   try {
     const char marker = mrl::LoadRunConfig(dos).ExtDescChar();
     if (mrl::IsUsableMarker(marker)) return marker;

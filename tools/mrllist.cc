@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
                         "the BBS's record layout (pre, y2ka2, 1.20, 1.20h, 1.40),\n"
                         "for a tree whose files do not tell it",
                         [&layout](const std::string& value, std::string* error) {
-                          layout = mrl::LayoutNamed(value == "1.35" ? "1.40" : value);
+                          layout = mrl::LayoutNamed(value);
                           if (layout == nullptr)
-                            *error = "expected pre, y2ka2, 1.20, 1.20h or 1.40";
+                            *error = std::string("expected ") + mrl::kLayoutChoices;
                           return layout != nullptr;
                         });
   std::string files_bbs;
