@@ -147,22 +147,13 @@ std::string FileNameOnDisk(std::string_view name_field) {
 }
 
 bool UploadExists(Dos& dos, const std::string& dos_name, std::unique_ptr<RecordFile>* kept) {
-  if (kept != nullptr) kept->reset();
-  std::string host;
-  FileStatus status;
-  if (dos.Resolve(dos_name, &host, &status) != 0 || !status.exists || !status.is_regular) {
-    return false;
-  }
-  if (kept != nullptr) {
-    // Kept open, so the size step may use this very file.
-    auto file = std::make_unique<RecordFile>(dos, dos_name, 1);
-    if (file->TryOpenForReading() != 0) return false;
-    *kept = std::move(file);
-    return true;
-  }
-  std::unique_ptr<HostFile> file;
-  if (dos.fs().Open(host, OpenMode::kRead, &file) != 0) return false;
-  file->Close();
+  kept->reset();
+  // The open is the lookup: a name that opens as written needs no status
+  // of its own first, and one that does not is resolved by the open.
+  auto file = std::make_unique<RecordFile>(dos, dos_name, 1);
+  if (file->TryOpenForReading() != 0 || !file->IsRegularFile()) return false;
+  // Kept open, so the size step may use this very file.
+  *kept = std::move(file);
   return true;
 }
 

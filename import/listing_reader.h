@@ -32,10 +32,9 @@ SplitResult SplitDescription(std::string_view text, size_t line_count = 4);
 std::string FileNameOnDisk(std::string_view name_field);
 
 // An upload is there when it opens for reading (so one on a read-only
-// medium counts) and is a regular file. With kept, the open file is left
-// there (else it is emptied), for the size step to use.
-bool UploadExists(Dos& dos, const std::string& dos_name,
-                  std::unique_ptr<RecordFile>* kept = nullptr);
+// medium counts) and is a regular file (following a link). The open file
+// is left in *kept (else it is emptied), for the size step to use.
+bool UploadExists(Dos& dos, const std::string& dos_name, std::unique_ptr<RecordFile>* kept);
 
 // Reads the next entry into state (NameField, EntryName, DescriptionText,
 // its place in the listing), logs and counts a duplicate or a missing

@@ -45,6 +45,12 @@ std::string TrimComponent(std::string part) {
   return part;
 }
 
+// A component as a name's parts hold it: trimmed, unless nothing or "." is left.
+void AddComponent(std::string part, std::vector<std::string>* parts) {
+  std::string trimmed = TrimComponent(std::move(part));
+  if (!trimmed.empty() && trimmed != ".") parts->push_back(std::move(trimmed));
+}
+
 bool IsUnder(const std::string& path, const std::string& root) {
   if (path == root) return true;
   if (root == "/") return !path.empty() && path[0] == '/';
@@ -138,24 +144,35 @@ std::optional<DriveHere> CurrentDrive(FileSystem& fs, const DriveMap& drives) {
 
 int Dos::Resolve(const std::string& dos_name, std::string* host_path, FileStatus* status) {
   CheckBreak();
-  std::string base;
-  std::vector<std::string> parts;
-  if (const int err = Split(dos_name, &base, &parts); err != 0) return err;
-  return resolver_.Resolve(base, parts, host_path, status);
+  if (const int err = Split(dos_name); err != 0) return err;
+  return resolver_.Resolve(split_.base, split_.parts, host_path, status);
 }
 
 bool Dos::AsWritten(const std::string& dos_name, std::string* host_path) {
   CheckBreak();
-  std::string base;
-  std::vector<std::string> parts;
-  return Split(dos_name, &base, &parts) == 0 && resolver_.AsWritten(base, parts, host_path);
+  return Split(dos_name) == 0 && resolver_.AsWritten(split_.base, split_.parts, host_path);
 }
 
-int Dos::Split(const std::string& dos_name, std::string* base, std::vector<std::string>* parts) {
+int Dos::Split(const std::string& dos_name) {
   if (dos_name.empty()) return dos::kFileNotFound;
+  const size_t cut = dos_name.find_last_of("\\/");
+  const std::string_view dir_text =
+      std::string_view(dos_name).substr(0, cut == std::string::npos ? 0 : cut + 1);
+  // A name in the directory of the one before (the uploads of an area, one
+  // after another) splits only its last part.
+  // (With no directory text the drive would be in the last part.)
+  if (split_.reusable && !dir_text.empty() && dir_text == split_.dir_text) {
+    split_.parts.resize(split_.dir_parts);
+    AddComponent(dos_name.substr(dir_text.size()), &split_.parts);
+    return 0;
+  }
+  split_.reusable = false;
   std::string rest = dos_name;
-  std::string& path = *base;  // host prefix; empty means relative to the host cwd
+  std::string& path = split_.base;  // host prefix; empty means relative to the host cwd
   path.clear();
+  // Only a name whose start does not hang on the current directory splits
+  // the same way next time.
+  bool reusable = true;
   if (HasDrivePrefix(rest)) {
     const std::optional<std::string> dir = drives_.HostDirectory(rest[0]);
     if (!dir) return dos::kPathNotFound;
@@ -164,6 +181,7 @@ int Dos::Split(const std::string& dos_name, std::string* base, std::vector<std::
     path = *dir;
     if (rest.empty() || !IsSeparator(rest[0])) {
       // Drive-relative: the current directory when it is on that drive.
+      reusable = false;
       const std::optional<DriveHere> here = CurrentDrive(fs_, drives_);
       if (here && here->letter == letter) path = here->cwd;
     }
@@ -172,14 +190,23 @@ int Dos::Split(const std::string& dos_name, std::string* base, std::vector<std::
     path = "/";
   } else if (rest[0] == '\\') {
     // The root of the current drive, or of the host when not on one.
+    reusable = false;
     const std::optional<DriveHere> here = CurrentDrive(fs_, drives_);
     path = here ? *drives_.HostDirectory(here->letter) : "/";
   }
 
-  parts->clear();
-  for (std::string& part : SplitComponents(rest)) {
-    std::string trimmed = TrimComponent(std::move(part));
-    if (!trimmed.empty() && trimmed != ".") parts->push_back(std::move(trimmed));
+  // rest's directory text (a drive letter may have gone from its start),
+  // then its last part, which holds no separator.
+  const size_t dir_rest = dir_text.empty() ? 0 : rest.size() - (dos_name.size() - dir_text.size());
+  split_.parts.clear();
+  for (std::string& part : SplitComponents(rest.substr(0, dir_rest)))
+    AddComponent(std::move(part), &split_.parts);
+  const size_t dir_parts = split_.parts.size();
+  AddComponent(rest.substr(dir_rest), &split_.parts);
+  if (reusable && !dir_text.empty()) {
+    split_.dir_text.assign(dir_text);
+    split_.dir_parts = dir_parts;
+    split_.reusable = true;
   }
   return 0;
 }

@@ -124,13 +124,24 @@ class Dos {
   std::string FullPath(const std::string& dos_name);
 
  private:
-  // The host prefix and the trimmed components of a DOS name.
-  int Split(const std::string& dos_name, std::string* base, std::vector<std::string>* parts);
+  // The host prefix and the trimmed components of a DOS name, into split_.
+  int Split(const std::string& dos_name);
+
+  struct SplitName {
+    std::string base;                // host prefix; empty: the host cwd
+    std::vector<std::string> parts;  // trimmed components
+    // While reusable, names starting with dir_text have these first
+    // dir_parts components.
+    bool reusable = false;
+    std::string dir_text;
+    size_t dir_parts = 0;
+  };
 
   FileSystem& fs_;
   Clock& clock_;
   DriveMap drives_;
   NameResolver resolver_;
+  SplitName split_;
 };
 
 }  // namespace mrl

@@ -52,9 +52,12 @@ int RecordFile::OpenIn(OpenMode mode) {
       // A directory opens for reading on the host, but is no file: refused
       // as a read-write open refuses it.
       FileStatus slow;
-      if (file->Status(&slow) == 0 && slow.is_directory) {
-        file->Close();
-        return dos::kAccessDenied;
+      if (file->Status(&slow) == 0) {
+        if (slow.is_directory) {
+          file->Close();
+          return dos::kAccessDenied;
+        }
+        opened_ = slow;
       }
     }
   } else if (const int err = OpenForWriting(dos_, name_, mode, &file, &opened_); err != 0) {
@@ -106,12 +109,21 @@ int RecordFile::TryClose() {
 
 void RecordFile::Close(SourceLocation where) { RaiseIf(name_, TryClose(), where); }
 
-bool RecordFile::IsFile(const FileStatus& named) {
+bool RecordFile::OwnStatus(FileStatus* own) {
   CheckBreak();
-  if (!file_ || !named.exists) return false;
-  FileStatus own = opened_;
-  if (!own.exists && file_->Status(&own) != 0) return false;
-  return own.exists && own.device == named.device && own.inode == named.inode;
+  if (!file_) return false;
+  *own = opened_;
+  return own->exists || (file_->Status(own) == 0 && own->exists);
+}
+
+bool RecordFile::IsFile(const FileStatus& named) {
+  FileStatus own;
+  return named.exists && OwnStatus(&own) && own.device == named.device && own.inode == named.inode;
+}
+
+bool RecordFile::IsRegularFile() {
+  FileStatus own;
+  return OwnStatus(&own) && own.is_regular;
 }
 
 uint32_t RecordFile::Size(SourceLocation where) {

@@ -53,6 +53,8 @@ class RecordFile {
   // whatever its name names now? Told by the status the open took, else
   // asked of the host; false when closed or when the host cannot tell.
   bool IsFile(const FileStatus& named);
+  // Is the open file a regular one? Told as IsFile tells it.
+  bool IsRegularFile();
   // Forgets the records read ahead, so the next read asks the host: for a
   // file held open across entries that the BBS may write meanwhile.
   void ForgetReadAhead() { DropReadAhead(); }
@@ -81,6 +83,8 @@ class RecordFile {
 
  private:
   int OpenIn(OpenMode mode);
+  // The open file's status as its open took it, else as the host tells it.
+  bool OwnStatus(FileStatus* own);
   // Whole records from the current one on into the read-ahead block; false
   // when not even one could be read that way.
   bool ReadAhead();
