@@ -16,14 +16,29 @@ int DigitsAt(std::string_view text, size_t pos) {
 
 }  // namespace
 
+void AppendTwoDigits(int value, std::string* text) {
+  if (value >= 0 && value < 100) {
+    text->push_back(static_cast<char>('0' + value / 10));
+    text->push_back(static_cast<char>('0' + value % 10));
+  } else {
+    text->append(std::to_string(value));
+  }
+}
+
 std::string TwoDigits(int value) {
-  std::string text = std::to_string(value);
-  if (text.size() == 1) text.insert(text.begin(), '0');
+  std::string text;
+  AppendTwoDigits(value, &text);
   return text;
 }
 
 std::string DateText(const LocalDateTime& now) {
-  return TwoDigits(now.month) + "/" + TwoDigits(now.day) + "/" + TwoDigits(now.year % 100);
+  std::string text;
+  AppendTwoDigits(now.month, &text);
+  text += '/';
+  AppendTwoDigits(now.day, &text);
+  text += '/';
+  AppendTwoDigits(now.year % 100, &text);
+  return text;
 }
 
 int16_t DateToDayNumber(std::string_view date_text) {

@@ -13,6 +13,7 @@ namespace mrl {
 
 // Decimal, with a leading "0" for one digit; longer forms are not cut.
 std::string TwoDigits(int value);
+void AppendTwoDigits(int value, std::string* text);
 // "MM/DD/YY" with the year's last two digits.
 std::string DateText(const LocalDateTime& now);
 // Days from 01/01/85; a two-digit year below 85 counts from 2000

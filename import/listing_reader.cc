@@ -137,13 +137,13 @@ SplitResult SplitDescription(std::string_view text, size_t line_count) {
 }
 
 std::string FileNameOnDisk(std::string_view name_field) {
-  std::string name(name_field);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  if (name.find_first_of(std::string_view("\\/:\0", 4)) != std::string::npos ||
-      name.find("..") != std::string::npos) {
-    return {};
+  while (!name_field.empty() && name_field.back() == ' ') name_field.remove_suffix(1);
+  char before = 0;
+  for (const char c : name_field) {
+    if (c == '\\' || c == '/' || c == ':' || c == '\0' || (c == '.' && before == '.')) return {};
+    before = c;
   }
-  return name;
+  return std::string(name_field);
 }
 
 bool UploadExists(Dos& dos, const std::string& dos_name, std::unique_ptr<RecordFile>* kept) {

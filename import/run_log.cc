@@ -14,6 +14,15 @@ constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 constexpr int kWrapLastColumn = 78;
 constexpr int kTextColumn = 13;
 
+void AppendWithoutControlBytes(std::string_view text, std::string* out) {
+  const size_t from = out->size();
+  out->append(text);
+  for (size_t i = from; i < out->size(); ++i) {
+    const auto byte = static_cast<uint8_t>((*out)[i]);
+    if (byte < 0x20 || byte == 0x7F) (*out)[i] = '?';
+  }
+}
+
 }  // namespace
 
 std::string LogHeaderLine(const LocalDateTime& now) {
@@ -30,11 +39,9 @@ std::string LogHeaderLine(const LocalDateTime& now) {
 }
 
 std::string WithoutControlBytes(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
+  std::string out;
+  out.reserve(text.size());
+  AppendWithoutControlBytes(text, &out);
   return out;
 }
 
@@ -61,11 +68,17 @@ void RunLog::OpenRunLog() {
   CheckBreak();
 }
 
-std::string RunLog::StartLogLine(char mark) {
+std::string RunLog::StartLogLine(char mark, size_t room) {
   const LocalDateTime now = clock_.Now();
-  std::string stamp(1, mark);
+  std::string stamp;
+  stamp.reserve(kTextColumn + room + 2);
+  stamp += mark;
   stamp += ' ';
-  stamp += TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
+  AppendTwoDigits(now.hour, &stamp);
+  stamp += ':';
+  AppendTwoDigits(now.minute, &stamp);
+  stamp += ':';
+  AppendTwoDigits(now.second, &stamp);
   stamp += "  ";
   return stamp;
 }
@@ -76,7 +89,9 @@ void RunLog::WriteWhole(std::string line) {
 }
 
 void RunLog::WriteLogLine(char mark, std::string_view text) {
-  WriteWhole(StartLogLine(mark) + WithoutControlBytes(text));
+  std::string line = StartLogLine(mark, text.size());
+  AppendWithoutControlBytes(text, &line);
+  WriteWhole(std::move(line));
 }
 
 void RunLog::WriteEmptyLine() { WriteWhole(std::string()); }

@@ -45,8 +45,9 @@ class RunLog {
 
  private:
   void WriteWhole(std::string line);  // CR LF added
-  // mark, a space, HH:MM:SS (the clock read now), two spaces.
-  std::string StartLogLine(char mark);
+  // mark, a space, HH:MM:SS (the clock read now), two spaces; with room
+  // for that much text and the line end.
+  std::string StartLogLine(char mark, size_t room = 0);
   Dos& dos_;
   Clock& clock_;
   TextWriter file_;

@@ -12,9 +12,16 @@ class HostClock : public Clock {
     // Through the C library, never a raw system call, so faketime applies.
     timespec now = {};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local = {};
     const time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
+    // The local time changes by the second: an entry's stamps and lines
+    // within one second share one conversion.
+    if (!converted_ || seconds != seconds_) {
+      local_ = {};
+      localtime_r(&seconds, &local_);
+      seconds_ = seconds;
+      converted_ = true;
+    }
+    const std::tm& local = local_;
     LocalDateTime result;
     result.year = local.tm_year + 1900;
     result.month = local.tm_mon + 1;
@@ -26,6 +33,11 @@ class HostClock : public Clock {
     result.hundredths = static_cast<int>(now.tv_nsec / 10000000);
     return result;
   }
+
+ private:
+  bool converted_ = false;
+  time_t seconds_ = 0;
+  std::tm local_ = {};
 };
 
 }  // namespace

@@ -155,9 +155,9 @@ bool Dos::AsWritten(const std::string& dos_name, std::string* host_path) {
 
 int Dos::Split(const std::string& dos_name) {
   if (dos_name.empty()) return dos::kFileNotFound;
-  const size_t cut = dos_name.find_last_of("\\/");
-  const std::string_view dir_text =
-      std::string_view(dos_name).substr(0, cut == std::string::npos ? 0 : cut + 1);
+  size_t dir_size = dos_name.size();
+  while (dir_size > 0 && !IsSeparator(dos_name[dir_size - 1])) --dir_size;
+  const std::string_view dir_text = std::string_view(dos_name).substr(0, dir_size);
   // A name in the directory of the one before (the uploads of an area, one
   // after another) splits only its last part.
   // (With no directory text the drive would be in the last part.)

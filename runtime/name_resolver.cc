@@ -1,6 +1,7 @@
 #include "runtime/name_resolver.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/ascii.h"
 #include "runtime/error.h"
@@ -26,10 +27,30 @@ int CompareIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-std::string Join(const std::string& base, const std::string& name) {
-  if (base.empty()) return name;
-  if (base.back() == '/') return base + name;
-  return base + "/" + name;
+// base/name into *out, with one allocation at most.
+void JoinInto(const std::string& base, std::string_view name, std::string* out) {
+  out->clear();
+  out->reserve(base.size() + 1 + name.size());
+  out->append(base);
+  if (!base.empty() && base.back() != '/') out->push_back('/');
+  out->append(name);
+}
+
+std::string Join(const std::string& base, std::string_view name) {
+  std::string joined;
+  JoinInto(base, name, &joined);
+  return joined;
+}
+
+// As CompareIgnoringCase, for names ended by a NUL (which none holds):
+// no length to measure first.
+int CompareIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const auto x = static_cast<unsigned char>(AsciiUpper(*a));
+    const auto y = static_cast<unsigned char>(AsciiUpper(*b));
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+  }
 }
 
 std::string DirOrDot(const std::string& dir) { return dir.empty() ? "." : dir; }
@@ -67,51 +88,49 @@ int NameResolver::Resolve(const std::string& base, const std::vector<std::string
     return 0;
   }
   const size_t last = parts.size() - 1;
-  std::string dir;
-  std::string key;
+  const std::string* dir = nullptr;
   bool kept = false;
-  if (const int err = PrefixOf(base, parts, &dir, &key, &kept); err != 0) return err;
-  std::string candidate;
+  if (const int err = PrefixOf(base, parts, &dir, &kept); err != 0) return err;
   FileStatus found;
   bool dir_missing = false;
-  LookUp(dir, parts[last], &candidate, &found, &dir_missing, nullptr);
+  LookUp(*dir, parts[last], host_path, &found, &dir_missing, nullptr);
   if (dir_missing && kept) {
     // The kept prefix no longer leads to a directory: look it up afresh.
-    prefixes_.erase(key);
+    prefixes_.erase(key_);
     return Resolve(base, parts, host_path, status);
   }
-  *host_path = std::move(candidate);
   if (status != nullptr) *status = found;
   return 0;
 }
 
 int NameResolver::PrefixOf(const std::string& base, const std::vector<std::string>& parts,
-                           std::string* dir, std::string* key, bool* kept) {
-  *dir = base;
+                           const std::string** dir, bool* kept) {
+  *dir = &base;
   *kept = false;
   const size_t last = parts.size() - 1;
   if (last == 0) return 0;
-  *key = base;
-  *key += '\0';
+  key_ = base;
+  key_ += '\0';
   for (size_t i = 0; i < last; ++i) {
-    *key += parts[i];
-    *key += '/';
+    key_ += parts[i];
+    key_ += '/';
   }
-  const auto it = prefixes_.find(*key);
+  const auto it = prefixes_.find(key_);
   if (it != prefixes_.end() && StillHolds(it->second)) {
-    *dir = it->second.host;
+    *dir = &it->second.host;
     *kept = true;
     return 0;
   }
   if (it != prefixes_.end()) prefixes_.erase(it);
   Prefix prefix;
   if (const int err = WalkPrefix(base, parts, last, &prefix); err != 0) return err;
-  *dir = prefix.host;
+  walked_ = prefix.host;
+  *dir = &walked_;
   const bool settled = std::all_of(prefix.checks.begin(), prefix.checks.end(),
                                    [this](const auto& check) { return Settled(check.second); });
   if (settled) {
     if (prefixes_.size() >= kMaxPrefixes) prefixes_.clear();
-    prefixes_.emplace(*key, std::move(prefix));
+    prefixes_.emplace(key_, std::move(prefix));
   }
   return 0;
 }
@@ -119,11 +138,10 @@ int NameResolver::PrefixOf(const std::string& base, const std::vector<std::strin
 bool NameResolver::AsWritten(const std::string& base, const std::vector<std::string>& parts,
                              std::string* candidate) {
   if (parts.empty() || parts.back() == "..") return false;
-  std::string dir;
-  std::string key;
+  const std::string* dir = nullptr;
   bool kept = false;
-  if (PrefixOf(base, parts, &dir, &key, &kept) != 0) return false;
-  *candidate = Join(dir, parts.back());
+  if (PrefixOf(base, parts, &dir, &kept) != 0) return false;
+  JoinInto(*dir, parts.back(), candidate);
   return true;
 }
 
@@ -158,7 +176,7 @@ void NameResolver::LookUp(const std::string& dir, const std::string& part, std::
                           FileStatus* status, bool* dir_missing,
                           std::vector<std::pair<std::string, int64_t>>* checks) {
   // As written first: in the common case this one call is the lookup.
-  *candidate = Join(dir, part);
+  JoinInto(dir, part, candidate);
   *status = fs_.Stat(*candidate);
   if (status->exists) return;
   const std::string where = DirOrDot(dir);
@@ -170,7 +188,7 @@ void NameResolver::LookUp(const std::string& dir, const std::string& part, std::
   if (checks != nullptr) checks->emplace_back(where, dir_status.mtime_ns);
   std::string match;
   if (!MatchIgnoringCase(where, dir_status, part, &match)) return;
-  *candidate = Join(dir, match);
+  JoinInto(dir, match, candidate);
   *status = fs_.Stat(*candidate);
 }
 
@@ -214,8 +232,12 @@ int NameResolver::BuildIndex(const std::string& dir, const FileStatus& dir_statu
   }
   std::vector<std::string> names;
   FileStatus listed = dir_status;
-  const int err = watcher_ ? watcher_->ListAndWatch(dir, &names, &listed, &index->watch)
-                           : fs_.ListDirectory(dir, &names);
+  // A directory changed within the settle time is watched, so its index
+  // may be kept while it changes; a settled one is told by its time, and
+  // the files opened in it pay for no watch.
+  const bool watch = watcher_ != nullptr && !Settled(dir_status.mtime_ns);
+  const int err = watch ? watcher_->ListAndWatch(dir, &names, &listed, &index->watch)
+                        : fs_.ListDirectory(dir, &names);
   if (err != 0) return err;
   // What was listed, should the path name another directory by now.
   index->device = listed.device;
@@ -229,10 +251,12 @@ int NameResolver::BuildIndex(const std::string& dir, const FileStatus& dir_statu
     index->starts.push_back(static_cast<uint32_t>(index->names.size()));
     index->names.append(name.data(), name.size() + 1);
   }
-  std::sort(index->starts.begin(), index->starts.end(), [index](uint32_t a, uint32_t b) {
-    const std::string_view x = index->Name(a), y = index->Name(b);
+  const char* names_at = index->names.data();
+  std::sort(index->starts.begin(), index->starts.end(), [names_at](uint32_t a, uint32_t b) {
+    const char* x = names_at + a;
+    const char* y = names_at + b;
     const int c = CompareIgnoringCase(x, y);
-    return c < 0 || (c == 0 && x < y);
+    return c < 0 || (c == 0 && std::strcmp(x, y) < 0);
   });
   return 0;
 }

@@ -13,7 +13,8 @@
 // Anything changed within the last seconds is not kept, since a change in
 // the same clock tick leaves a directory's time as it was; an index is the
 // exception while the host watches its directory for changes (a changing
-// download directory is then not listed again for each missing name). The
+// download directory is then not listed again for each missing name; only a
+// directory changed within those seconds is watched). The
 // answer is therefore always that of a fresh lookup. What is kept has a
 // fixed bound, however large the tree.
 #pragma once
@@ -81,10 +82,10 @@ class NameResolver {
     size_t Bytes() const;
   };
 
-  // The directory of the last part; *kept when a kept prefix gave it
-  // (under *key).
-  int PrefixOf(const std::string& base, const std::vector<std::string>& parts, std::string* dir,
-               std::string* key, bool* kept);
+  // The directory of the last part, valid until the next lookup; *kept
+  // when a kept prefix gave it (under key_).
+  int PrefixOf(const std::string& base, const std::vector<std::string>& parts,
+               const std::string** dir, bool* kept);
   // Walks parts[0, count) from base; each must be a directory.
   int WalkPrefix(const std::string& base, const std::vector<std::string>& parts, size_t count,
                  Prefix* prefix);
@@ -115,6 +116,8 @@ class NameResolver {
   FileSystem& fs_;
   Clock& clock_;
   std::unordered_map<std::string, Prefix> prefixes_;
+  std::string key_;     // the last prefix looked up, as prefixes_ holds it
+  std::string walked_;  // the last prefix walked afresh
   std::unordered_map<std::string, Index> indexes_;  // by directory path
   size_t index_bytes_ = 0;                          // of all of indexes_
   uint64_t uses_ = 0;

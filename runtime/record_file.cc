@@ -46,7 +46,10 @@ int RecordFile::OpenIn(OpenMode mode) {
     }
     if (file) opened_ = status;
     if (!file) {
-      if (const int err = dos_.Resolve(name_, &host); err != 0) return err;
+      FileStatus named;
+      if (const int err = dos_.Resolve(name_, &host, &named); err != 0) return err;
+      // Missing: as the open would fail, without asking it again.
+      if (!named.exists) return dos::kFileNotFound;
       if (const int err = dos_.fs().Open(host, mode, &file); err != 0)
         return DosErrorFromErrno(err);
       // A directory opens for reading on the host, but is no file: refused
