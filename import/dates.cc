@@ -47,10 +47,8 @@ int16_t DateToDayNumber(std::string_view date_text) {
   int yy = DigitsAt(date_text, 6);
   if (yy < 85) yy += 100;
   const int y = yy - 85;
-  long days = 365L * y;
-  for (int i = 0; i <= y; ++i) {
-    if ((i + 1) % 4 == 0) ++days;
-  }
+  // A leap day for each i in 0..y with (i + 1) divisible by 4.
+  long days = 365L * y + (y + 1) / 4;
   for (int m = 1; m < month && m <= 11; ++m) days += kMonthDays[m - 1];
   days += day - 1;
   return static_cast<int16_t>(static_cast<uint16_t>(days & 0xFFFF));

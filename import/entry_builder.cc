@@ -276,8 +276,14 @@ void WriteEntry(RunContext& run, const std::optional<ArchiverOutcome>& archiver)
   con.TextColor(color::kLightCyan);
   con.WriteNumber(s.AreaCount);
 
-  run.log.WriteLogLine('+', "Processed " + s.NameField + "  " + std::to_string(size) +
-                                " bytes in   " + WithoutCodes(s.Area.AreaName()));
+  std::string line = "Processed ";
+  line.reserve(96);
+  line += s.NameField;
+  line += "  ";
+  line += std::to_string(size);
+  line += " bytes in   ";
+  line += WithoutCodes(s.Area.AreaName());
+  run.log.WriteLogLine('+', line);
   upload->Close();
 }
 

@@ -148,10 +148,11 @@ std::string FileNameOnDisk(std::string_view name_field) {
 
 bool UploadExists(Dos& dos, const std::string& dos_name, std::unique_ptr<RecordFile>* kept) {
   kept->reset();
-  // The open is the lookup: a name that opens as written needs no status
-  // of its own first, and one that does not is resolved by the open.
+  // The open is the lookup: a regular file that opens as written needs no
+  // status of its name first. Nothing else (a link to a device, a pipe) is
+  // opened at all.
   auto file = std::make_unique<RecordFile>(dos, dos_name, 1);
-  if (file->TryOpenForReading() != 0 || !file->IsRegularFile()) return false;
+  if (file->TryOpenFileForReading() != 0) return false;
   // Kept open, so the size step may use this very file.
   *kept = std::move(file);
   return true;
@@ -198,11 +199,16 @@ ListingVerdict ReadListingEntry(RunContext& run) {
   if (!carried) {
     // Read from its first column: indented when it starts with what a
     // continuation scan passes over and its text is no marker line.
-    const std::string line = s.NameField + " " + s.DescriptionText;
-    const auto first = std::find_if(line.begin(), line.end(),
-                                    [](char c) { return !Leading(static_cast<uint8_t>(c)); });
-    s.EntryIndented = first != line.begin() && first != line.end() &&
-                      static_cast<uint8_t>(*first) != s.Config.ExtDescChar();
+    // (The line is the name field, a blank and the description.)
+    const auto significant = [](char c) { return !Leading(static_cast<uint8_t>(c)); };
+    const std::string& name = s.NameField;
+    const std::string& text = s.DescriptionText;
+    const auto in_name = std::find_if(name.begin(), name.end(), significant);
+    const auto in_text = std::find_if(text.begin(), text.end(), significant);
+    const bool at_start = in_name == name.begin() && !name.empty();
+    const bool any = in_name != name.end() || in_text != text.end();
+    const char first = in_name != name.end() ? *in_name : (in_text != text.end() ? *in_text : 0);
+    s.EntryIndented = !at_start && any && static_cast<uint8_t>(first) != s.Config.ExtDescChar();
   }
   s.LastWasMissing = false;
 

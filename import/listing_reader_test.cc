@@ -1,6 +1,7 @@
 #include "import/listing_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -106,8 +107,9 @@ TEST(SplitDescription, FourLinesAtMostRestDropped) {
 TEST(FileNameOnDisk, DropsTrailingBlanksAndRefusesEscapes) {
   EXPECT_EQ(FileNameOnDisk("FOO.ZIP     "), "FOO.ZIP");
   EXPECT_EQ(FileNameOnDisk(" A B "), " A B");
-  for (const std::string& bad : std::vector<std::string>{
-           "..\\X.ZIP", "../X.ZIP", "C:X.ZIP", "SUB\\X.ZIP", "A/B", "..", std::string("A\0B", 3)}) {
+  for (const std::string& bad :
+       std::vector<std::string>{"..\\X.ZIP", "../X.ZIP", "C:X.ZIP", "SUB\\X.ZIP", "A/B", "..",
+                                "A..B", "X..", std::string("A\0B", 3)}) {
     EXPECT_EQ(FileNameOnDisk(bad), "") << bad;
   }
 }
@@ -262,21 +264,49 @@ TEST(ReadListingEntry, TheListingItselfIsSkipped) {
 }
 
 // Uploads are tested for reading only: one whose write bit is clear (as on
-// a read-only medium) is there; a directory or a pipe of the name is not.
+// a read-only medium) is there, and so are one of another case and a link
+// to a file; a directory, a pipe or a dangling link of the name is not,
+// nor a pipe as written beside a file of another case (the exact entry
+// is the one named).
 TEST(ReadListingEntry, UploadsNeedOnlyReading) {
   ImportFixture f;
   f.SetUpArea({});
+  const std::string files = f.root() + "/FILES/";
   f.AddUpload("RO.ZIP", 3);
-  ASSERT_EQ(::chmod((f.root() + "/FILES/RO.ZIP").c_str(), 0444), 0);
-  ASSERT_EQ(::mkdir((f.root() + "/FILES/DIR.ZIP").c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo((f.root() + "/FILES/PIPE.ZIP").c_str(), 0644), 0);
-  f.WriteListing(
-      "RO.ZIP       read only\r\nDIR.ZIP      a directory\r\nPIPE.ZIP     never waited on\r\n");
+  ASSERT_EQ(::chmod((files + "RO.ZIP").c_str(), 0444), 0);
+  f.AddUpload("lower.zip", 3);
+  f.AddUpload("TARGET.BIN", 3);
+  ASSERT_EQ(::symlink("TARGET.BIN", (files + "LINK.ZIP").c_str()), 0);
+  ASSERT_EQ(::mkdir((files + "DIR.ZIP").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((files + "PIPE.ZIP").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("NOWHERE.BIN", (files + "GONE.ZIP").c_str()), 0);
+  ASSERT_EQ(::mkfifo((files + "TWO.ZIP").c_str(), 0644), 0);
+  f.AddUpload("two.zip", 3);
+  struct Case {
+    const char* line;
+    ListingVerdict verdict;
+  };
+  const Case cases[] = {
+      {"RO.ZIP       read only", ListingVerdict::kNew},
+      {"LOWER.ZIP    another case", ListingVerdict::kNew},
+      {"LINK.ZIP     a link to a file", ListingVerdict::kNew},
+      {"DIR.ZIP      a directory", ListingVerdict::kMissing},
+      {"PIPE.ZIP     never waited on", ListingVerdict::kMissing},
+      {"GONE.ZIP     a dangling link", ListingVerdict::kMissing},
+      {"TWO.ZIP      a pipe as written", ListingVerdict::kMissing},
+  };
+  std::string listing;
+  for (const Case& c : cases) listing += std::string(c.line) + "\r\n";
+  f.WriteListing(listing);
   RunContext& run = f.OpenListing();
-  EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kNew);
-  ReadContinuationLines(run);
-  EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kMissing);
-  EXPECT_EQ(ReadListingEntry(run), ListingVerdict::kMissing);
+  for (const Case& c : cases) {
+    const ListingVerdict verdict = ReadListingEntry(run);
+    EXPECT_EQ(verdict, c.verdict) << c.line;
+    if (verdict == ListingVerdict::kNew) {
+      ReadContinuationLines(run);
+      EXPECT_NE(run.state.Upload, nullptr) << c.line;
+    }
+  }
 }
 
 // What the reader tells of an entry's place: its line, whether that line

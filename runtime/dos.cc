@@ -245,7 +245,10 @@ int Dos::TryDelete(const std::string& dos_name) {
   }
   const FileStatus parent = fs_.Stat(HostParent(host));
   if (parent.read_only) return dos::kAccessDenied;
-  return DosErrorFromErrno(fs_.Remove(host));
+  const int err = fs_.Remove(host);
+  // What was kept of the directory's names no longer holds.
+  if (err == 0) resolver_.ForgetIndexOf(HostParent(host));
+  return DosErrorFromErrno(err);
 }
 
 void Dos::Delete(const std::string& dos_name, SourceLocation where) {

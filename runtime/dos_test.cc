@@ -70,6 +70,45 @@ TEST_F(DosTest, ResolveDosNames) {
   }
 }
 
+// A name resolves as it would alone, whatever name came before it (names
+// in one directory share that directory's split).
+TEST_F(DosTest, EachNameResolvesAsAloneWhateverCameBefore) {
+  ASSERT_EQ(chdir(dir_.Join("BBS").c_str()), 0);
+  const std::string root = dir_.path();
+  const std::vector<std::string> names = {
+      "C:\\BBS\\DATA\\FILES.BBS",
+      "C:\\BBS\\DATA\\NEW.TXT",
+      "C:\\BBS\\DATA\\",
+      "C:\\BBS\\DATA\\.",
+      "C:\\BBS\\DATA\\..",
+      "C:\\BBS\\DATA\\FILES.BBS. ",
+      "C:FILES.BBS",
+      "FILES.BBS",
+      "DATA\\FILES.BBS",
+      "C:DATA\\FILES.BBS",
+      "\\BBS\\DATA\\FILES.BBS",
+      "D:\\BBS\\DATA\\FILES.BBS",
+      "C:\\BBS\\NOPE\\X",
+      root + "/BBS/Data/Files.bbs",
+      root + "/BBS/Data/New.txt",
+  };
+  DriveMap drives;
+  drives.Map('c', dir_.path());
+  for (const std::string& before : names) {
+    for (const std::string& name : names) {
+      std::string ignored;
+      dos_->Resolve(before, &ignored);
+      std::string host, alone;
+      Dos fresh(RealFileSystem(), clock_, drives);
+      const int code = fresh.Resolve(name, &alone);
+      EXPECT_EQ(dos_->Resolve(name, &host), code) << before << " then " << name;
+      if (code == 0) {
+        EXPECT_EQ(host, alone) << before << " then " << name;
+      }
+    }
+  }
+}
+
 TEST_F(DosTest, ResolvePrefersExactEntry) {
   dir_.WriteFile("Other/foo.txt", "lower");
   dir_.WriteFile("Other/FOO.TXT", "upper");

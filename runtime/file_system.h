@@ -76,15 +76,16 @@ class DirectoryWatcher {
 };
 
 enum class OpenMode {
-  kRead,       // existing file, read only; never waits for a device or
-               // pipe, never takes a terminal
-  kReadWrite,  // existing file, read and write, no locks; never waits
-               // for a device or pipe, never takes a terminal
-  kCreate,     // create or truncate, read and write
-  kAppend,     // existing file, writes go to its end
-  kWrite,      // existing file, write only, from its start, nothing cut;
-               // a pipe without a reader fails (ENXIO) rather than wait;
-               // never takes a terminal
+  kRead,         // existing file, read only; never waits for a device or
+                 // pipe, never takes a terminal
+  kReadNotLink,  // as kRead, but a name that is itself a link fails (ELOOP)
+  kReadWrite,    // existing file, read and write, no locks; never waits
+                 // for a device or pipe, never takes a terminal
+  kCreate,       // create or truncate, read and write
+  kAppend,       // existing file, writes go to its end
+  kWrite,        // existing file, write only, from its start, nothing cut;
+                 // a pipe without a reader fails (ENXIO) rather than wait;
+                 // never takes a terminal
 };
 
 class FileSystem {

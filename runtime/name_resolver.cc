@@ -76,6 +76,11 @@ void NameResolver::Forget() {
   index_bytes_ = 0;
 }
 
+void NameResolver::ForgetIndexOf(const std::string& dir) {
+  const auto it = indexes_.find(dir);
+  if (it != indexes_.end()) Drop(it);
+}
+
 bool NameResolver::Settled(int64_t mtime_ns) const {
   return clock_.NowNs() - mtime_ns >= kSettleNs;
 }

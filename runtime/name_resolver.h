@@ -55,6 +55,9 @@ class NameResolver {
   // Drops every kept answer (relative prefixes after a change of the
   // current directory).
   void Forget();
+  // Drops the kept index of a directory the run itself changed, which no
+  // later lookup could use.
+  void ForgetIndexOf(const std::string& dir);
 
   // How long a modification stays too recent to build on; tests backdate
   // their trees instead of waiting.

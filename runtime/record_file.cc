@@ -25,21 +25,24 @@ int RecordFile::TryOpen() { return OpenIn(OpenMode::kReadWrite); }
 
 int RecordFile::TryOpenForReading() { return OpenIn(OpenMode::kRead); }
 
+int RecordFile::TryOpenFileForReading() { return OpenIn(OpenMode::kRead, true); }
+
 void RecordFile::OpenForReading(SourceLocation where) {
   RaiseIf(name_, TryOpenForReading(), where);
 }
 
-int RecordFile::OpenIn(OpenMode mode) {
+int RecordFile::OpenIn(OpenMode mode, bool only_regular) {
   CheckBreak();
   file_.Drop();
   opened_ = FileStatus{};
   std::unique_ptr<HostFile> file;
   if (mode == OpenMode::kRead) {
-    // The name as written first: the open is the lookup when the opened
-    // file is a regular one (a read open never waits on a pipe).
+    // The name as written first, not through a link: the open is the
+    // lookup when the opened file is a regular one (a read open never
+    // waits on a pipe).
     std::string host;
     FileStatus status;
-    if (dos_.AsWritten(name_, &host) && dos_.fs().Open(host, mode, &file) == 0 &&
+    if (dos_.AsWritten(name_, &host) && dos_.fs().Open(host, OpenMode::kReadNotLink, &file) == 0 &&
         (file->Status(&status) != 0 || !status.is_regular)) {
       file->Close();
       file.reset();
@@ -48,8 +51,8 @@ int RecordFile::OpenIn(OpenMode mode) {
     if (!file) {
       FileStatus named;
       if (const int err = dos_.Resolve(name_, &host, &named); err != 0) return err;
-      // Missing: as the open would fail, without asking it again.
-      if (!named.exists) return dos::kFileNotFound;
+      // What is no regular file, through a link or not, is not opened at all.
+      if (only_regular && (!named.exists || !named.is_regular)) return dos::kFileNotFound;
       if (const int err = dos_.fs().Open(host, mode, &file); err != 0)
         return DosErrorFromErrno(err);
       // A directory opens for reading on the host, but is no file: refused
@@ -61,6 +64,10 @@ int RecordFile::OpenIn(OpenMode mode) {
           return dos::kAccessDenied;
         }
         opened_ = slow;
+      }
+      if (only_regular && !opened_.is_regular) {
+        file->Close();
+        return dos::kFileNotFound;
       }
     }
   } else if (const int err = OpenForWriting(dos_, name_, mode, &file, &opened_); err != 0) {
@@ -112,21 +119,12 @@ int RecordFile::TryClose() {
 
 void RecordFile::Close(SourceLocation where) { RaiseIf(name_, TryClose(), where); }
 
-bool RecordFile::OwnStatus(FileStatus* own) {
-  CheckBreak();
-  if (!file_) return false;
-  *own = opened_;
-  return own->exists || (file_->Status(own) == 0 && own->exists);
-}
-
 bool RecordFile::IsFile(const FileStatus& named) {
-  FileStatus own;
-  return named.exists && OwnStatus(&own) && own.device == named.device && own.inode == named.inode;
-}
-
-bool RecordFile::IsRegularFile() {
-  FileStatus own;
-  return OwnStatus(&own) && own.is_regular;
+  CheckBreak();
+  if (!file_ || !named.exists) return false;
+  FileStatus own = opened_;
+  if (!own.exists && file_->Status(&own) != 0) return false;
+  return own.exists && own.device == named.device && own.inode == named.inode;
 }
 
 uint32_t RecordFile::Size(SourceLocation where) {

@@ -38,6 +38,9 @@ class RecordFile {
   void Open(SourceLocation where = SourceLocation::current());
   // Existing file, read only: for looking without the power to change.
   int TryOpenForReading();
+  // As TryOpenForReading, for a name that must be a regular file (through
+  // a link too): anything else is not opened at all, and gives 2.
+  int TryOpenFileForReading();
   void OpenForReading(SourceLocation where = SourceLocation::current());
   // Created empty, or an existing one truncated (5 when read-only).
   int TryCreate();
@@ -53,8 +56,6 @@ class RecordFile {
   // whatever its name names now? Told by the status the open took, else
   // asked of the host; false when closed or when the host cannot tell.
   bool IsFile(const FileStatus& named);
-  // Is the open file a regular one? Told as IsFile tells it.
-  bool IsRegularFile();
   // Forgets the records read ahead, so the next read asks the host: for a
   // file held open across entries that the BBS may write meanwhile.
   void ForgetReadAhead() { DropReadAhead(); }
@@ -82,9 +83,7 @@ class RecordFile {
   void Truncate(SourceLocation where = SourceLocation::current());
 
  private:
-  int OpenIn(OpenMode mode);
-  // The open file's status as its open took it, else as the host tells it.
-  bool OwnStatus(FileStatus* own);
+  int OpenIn(OpenMode mode, bool only_regular = false);
   // Whole records from the current one on into the read-ahead block; false
   // when not even one could be read that way.
   bool ReadAhead();

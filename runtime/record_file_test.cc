@@ -1,6 +1,7 @@
 #include "runtime/record_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -87,6 +88,59 @@ TEST_F(RecordFileTest, OpenForReading) {
   EXPECT_EQ(pipe.Size(), 0u);
   RecordFile missing(dos_, Name("NONE.DAT"), 2);
   EXPECT_EQ(missing.TryOpenForReading(), 2);
+}
+
+// The opens a file system was asked for, in order.
+class OpenRecorder : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  int Open(const std::string& path, OpenMode mode, std::unique_ptr<HostFile>* file) override {
+    const int err = inner_.Open(path, mode, file);
+    opens.push_back({path, mode, err});
+    return err;
+  }
+  struct Asked {
+    std::string path;
+    OpenMode mode;
+    int err;
+  };
+  std::vector<Asked> opens;
+};
+
+// Asked for a regular file, the open follows a link only to one: a link to
+// a pipe or a device is never opened through, and a name of another case
+// or behind a link is found as a plain open finds it.
+TEST_F(RecordFileTest, OpenFileForReadingOpensNothingButARegularFile) {
+  dir_.WriteFile("FILE.DAT", "1234");
+  ASSERT_EQ(::symlink("FILE.DAT", Name("LINK.DAT").c_str()), 0);
+  ASSERT_EQ(::mkfifo(Name("PIPE.DAT").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("PIPE.DAT", Name("TOPIPE.DAT").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", Name("TODEV.DAT").c_str()), 0);
+  ASSERT_EQ(::symlink("NOWHERE", Name("GONE.DAT").c_str()), 0);
+  dir_.MakeDir("DIR.DAT");
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {
+      {"FILE.DAT", 0},  {"file.dat", 0}, {"LINK.DAT", 0}, {"PIPE.DAT", 2}, {"TOPIPE.DAT", 2},
+      {"TODEV.DAT", 2}, {"GONE.DAT", 2}, {"DIR.DAT", 2},  {"NONE.DAT", 2},
+  };
+  for (const auto& c : cases) {
+    OpenRecorder fs(RealFileSystem());
+    Dos dos(fs, clock_);
+    RecordFile file(dos, Name(c.name), 2);
+    EXPECT_EQ(file.TryOpenFileForReading(), c.code) << c.name;
+    if (c.code == 0) {
+      EXPECT_EQ(file.Size(), 2u) << c.name;
+    }
+    for (const OpenRecorder::Asked& asked : fs.opens) {
+      // Only a regular file is opened through a link.
+      const bool through = asked.mode != OpenMode::kReadNotLink && asked.err == 0;
+      if (through) {
+        EXPECT_TRUE(fs.Stat(asked.path).is_regular) << c.name << ": " << asked.path;
+      }
+    }
+  }
 }
 
 TEST_F(RecordFileTest, SizeInWholeRecordsAndReadPastEnd) {

@@ -20,12 +20,6 @@ constexpr uint8_t kCtrlZ = 0x1A;
 TextReader::TextReader(Dos& dos, std::string dos_name, LineEnds line_ends)
     : dos_(dos), name_(std::move(dos_name)), line_ends_(line_ends) {}
 
-bool TextReader::IsLineEnd(uint8_t c) const {
-  return c == kCarriageReturn || (c == kLineFeed && line_ends_ == LineEnds::kHost);
-}
-
-bool TextReader::StopsRead(uint8_t c) const { return c == kCtrlZ || IsLineEnd(c); }
-
 TextReader::~TextReader() = default;
 
 int TextReader::TryOpen() {

@@ -32,7 +32,9 @@ class TextReader {
   bool is_open() const { return file_.is_open(); }
   // The character ends a line under this reader's rule (CR; LF with host
   // line ends). Ctrl-Z is not one: it ends the file.
-  bool IsLineEnd(uint8_t c) const;
+  bool IsLineEnd(uint8_t c) const {
+    return c == '\r' || (c == '\n' && line_ends_ == LineEnds::kHost);
+  }
 
   int TryOpen();  // read only: 2 missing, 3 bad path, 5 no permission
   void Open(SourceLocation where = SourceLocation::current());
@@ -64,8 +66,9 @@ class TextReader {
   uint64_t LineStart() const { return line_start_; }
 
  private:
-  int Peek(SourceLocation where);   // next byte or -1 at the physical end
-  bool StopsRead(uint8_t c) const;  // a line end or Ctrl-Z
+  int Peek(SourceLocation where);  // next byte or -1 at the physical end
+  // A line end or Ctrl-Z.
+  bool StopsRead(uint8_t c) const { return c == 0x1A || IsLineEnd(c); }
   // Consumes the byte Peek gave, counting the line it may end.
   void Take(uint8_t c);
   Dos& dos_;
