@@ -111,13 +111,18 @@ TEST(RunDriver, OnlyDuplicatesAndMissingShowNoFilesAndDeleteTheListing) {
   EXPECT_EQ(r.log.back(), "~|0 file(s) uploaded and 1 duplicate(s).");
 }
 
-TEST(RunDriver, CdRomAreaImportedWhileEmptyAndListingKept) {
-  ImportFixture f;
+// An area with the CD-ROM flag (20h), its .DIR file CDROM.DIR.
+TestArea CdRomArea() {
   TestArea cd;
   cd.name = "CD-ROM";
   cd.file_name = "CDROM";
   cd.flags = 0x20;
-  f.WriteBbs({cd});
+  return cd;
+}
+
+TEST(RunDriver, CdRomAreaImportedWhileEmptyAndListingKept) {
+  ImportFixture f;
+  f.WriteBbs({CdRomArea()});
   f.AddUpload("FOO.ZIP", 10);
   f.WriteListing("FOO.ZIP      x\r\n");
   ASSERT_EQ(RunAll(f).status, 0);
@@ -135,11 +140,7 @@ TEST(RunDriver, CdRomAreaImportedWhileEmptyAndListingKept) {
 // mount, made in a mount namespace of a child's own) imports every file.
 TEST(RunDriver, CdRomAreaOnReadOnlyMountImportsEveryFile) {
   ImportFixture f;
-  TestArea cd;
-  cd.name = "CD-ROM";
-  cd.file_name = "CDROM";
-  cd.flags = 0x20;
-  f.WriteBbs({cd});
+  f.WriteBbs({CdRomArea()});
   f.AddUpload("FOO.ZIP", 10);
   f.AddUpload("BAR.ZIP", 300);
   f.WriteListing("FOO.ZIP      first\r\nBAR.ZIP      second\r\n");

@@ -80,6 +80,32 @@ std::string Contents(const std::string& root) {
   return all + WithoutTimes(ReadFileIfExists(root + "/MORLEND.LOG").value_or(""));
 }
 
+// Two MORLENDs started together in roots[0] and roots[1], their output in
+// out: one waits inside the archiver; the other must give up meanwhile
+// with status 1. The waiting one is then let go and must end with 0.
+struct Race {
+  int pids[2] = {-1, -1};
+  int winner = -1;
+  int loser = -1;
+};
+
+void RunRace(const std::string (&roots)[2], const std::string (&out)[2], Race* race) {
+  for (int k = 0; k < 2; ++k)
+    race->pids[k] = StartProcess({BuiltProgram("morlend")}, roots[k], out[k]);
+  int status[2] = {-1, -1};
+  for (int i = 0; i < 3000 && status[0] < 0 && status[1] < 0; ++i) {
+    usleep(10000);
+    for (int k = 0; k < 2; ++k) status[k] = Poll(race->pids[k]);
+  }
+  ASSERT_TRUE(status[0] >= 0 || status[1] >= 0);
+  race->loser = status[0] >= 0 ? 0 : 1;
+  race->winner = 1 - race->loser;
+  EXPECT_EQ(status[race->loser], 1);
+  ASSERT_TRUE(WaitForFile(roots[race->winner] + "/RUNNING"));
+  WriteFileBytes(roots[race->winner] + "/GO", "");
+  EXPECT_EQ(WaitProcess(race->pids[race->winner]), 0);
+}
+
 TEST(RunLock, TwoMorlendsAtOnceOneRunsTheOtherTouchesNothing) {
   TempDir tmp;
   // What one run alone leaves.
@@ -93,21 +119,16 @@ TEST(RunLock, TwoMorlendsAtOnceOneRunsTheOtherTouchesNothing) {
     const std::string root = tmp.path() + "/bbs" + std::to_string(round);
     MakeTree(root);
     const std::string out[2] = {tmp.path() + "/out0", tmp.path() + "/out1"};
-    const int pids[2] = {StartProcess({BuiltProgram("morlend")}, root, out[0]),
-                         StartProcess({BuiltProgram("morlend")}, root, out[1])};
-    // One waits inside the archiver; the other must give up meanwhile.
-    int status[2] = {-1, -1};
-    for (int i = 0; i < 3000 && status[0] < 0 && status[1] < 0; ++i) {
-      usleep(10000);
-      for (int k = 0; k < 2; ++k) status[k] = Poll(pids[k]);
+    const std::string roots[2] = {root, root};
+    Race race;
+    {
+      SCOPED_TRACE(round);
+      RunRace(roots, out, &race);
     }
-    ASSERT_TRUE(status[0] >= 0 || status[1] >= 0) << round;
-    const int loser = status[0] >= 0 ? 0 : 1;
-    const int winner = 1 - loser;
-    EXPECT_EQ(status[loser], 1) << round;
-    ASSERT_TRUE(WaitForFile(root + "/RUNNING")) << round;
-    WriteFileBytes(root + "/GO", "");
-    EXPECT_EQ(WaitProcess(pids[winner]), 0) << round;
+    if (::testing::Test::HasFatalFailure()) return;
+    const int loser = race.loser;
+    const int winner = race.winner;
+    const int* pids = race.pids;
 
     const std::string said = ReadFileBytes(out[loser]);
     EXPECT_EQ(said, "morlend: the BBS directory " + root + " is in use by morlend (process " +
@@ -154,20 +175,15 @@ TEST(RunLock, TwoMainDirectoriesOverOneDataDirectoryRunOneAtATime) {
       fs::remove(roots[k] + "/MORLEND.LOG");
     }
     const std::string out[2] = {tmp.path() + "/out0", tmp.path() + "/out1"};
-    const int pids[2] = {StartProcess({BuiltProgram("morlend")}, roots[0], out[0]),
-                         StartProcess({BuiltProgram("morlend")}, roots[1], out[1])};
-    int status[2] = {-1, -1};
-    for (int i = 0; i < 3000 && status[0] < 0 && status[1] < 0; ++i) {
-      usleep(10000);
-      for (int k = 0; k < 2; ++k) status[k] = Poll(pids[k]);
+    Race race;
+    {
+      SCOPED_TRACE(round);
+      RunRace(roots, out, &race);
     }
-    ASSERT_TRUE(status[0] >= 0 || status[1] >= 0) << round;
-    const int loser = status[0] >= 0 ? 0 : 1;
-    const int winner = 1 - loser;
-    EXPECT_EQ(status[loser], 1) << round;
-    ASSERT_TRUE(WaitForFile(roots[winner] + "/RUNNING")) << round;
-    WriteFileBytes(roots[winner] + "/GO", "");
-    EXPECT_EQ(WaitProcess(pids[winner]), 0) << round;
+    if (::testing::Test::HasFatalFailure()) return;
+    const int loser = race.loser;
+    const int winner = race.winner;
+    const int* pids = race.pids;
     EXPECT_EQ(ReadFileBytes(out[loser]),
               "morlend: the BBS directory " + data + " is in use by morlend (process " +
                   std::to_string(pids[winner]) + "); nothing was done.\n")
